@@ -1,0 +1,26 @@
+# The Linux (POSIX) platform layer: espeak-ng for synthesis, pcaudiolib for
+# playback.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ESPEAK_NG REQUIRED IMPORTED_TARGET espeak-ng)
+# pcaudiolib ships no pkg-config file.
+find_library(PCAUDIO_LIBRARY pcaudio REQUIRED)
+find_path(PCAUDIO_INCLUDE_DIR pcaudiolib/audio.h REQUIRED)
+find_package(Threads REQUIRED)
+
+add_library(voxira_files STATIC src/reader/file_system_posix.cc)
+target_link_libraries(voxira_files PUBLIC voxira_core)
+target_compile_options(voxira_files PRIVATE ${VOXIRA_WARNINGS})
+
+add_library(voxira_platform STATIC
+  src/front/desktop_posix.cc
+  src/speech/voice_posix.cc
+)
+target_link_libraries(voxira_platform PUBLIC voxira_core voxira_files
+  PkgConfig::ESPEAK_NG ${PCAUDIO_LIBRARY} Threads::Threads)
+target_include_directories(voxira_platform PRIVATE ${PCAUDIO_INCLUDE_DIR})
+target_compile_options(voxira_platform PRIVATE ${VOXIRA_WARNINGS})
+
+add_executable(voxira src/front/main_posix.cc)
+target_link_libraries(voxira PRIVATE voxira_platform)
+target_compile_options(voxira PRIVATE ${VOXIRA_WARNINGS})
+install(TARGETS voxira RUNTIME DESTINATION bin)

@@ -1,0 +1,77 @@
+#include "front/desktop.h"
+
+#include <time.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace voxira {
+
+namespace {
+
+// Replaces each CR LF by LF, the line end of a terminal.
+std::string WithUnixLineEnds(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+// There are no message boxes on a terminal: an error box becomes one line
+// "title: text" on stderr, any other box its text on stdout.
+class PosixDesktop : public Desktop {
+ public:
+  LocalTime Now() override {
+    const time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    LocalTime t;
+    t.year = local.tm_year + 1900;
+    t.month = local.tm_mon + 1;
+    t.day = local.tm_mday;
+    t.hour = local.tm_hour;
+    t.minute = local.tm_min;
+    t.second = local.tm_sec;
+    return t;
+  }
+
+  // ASCII only: the speech library changes the process's LC_CTYPE, and the
+  // keyword and vowel tests need nothing but a to z.
+  void UpperCase(std::string* text) override {
+    for (char& c : *text) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+
+  void ShowMessageBox(const std::string& text, const std::string& title,
+                      uint32_t style) override {
+    if (style & kIconHandBit) {
+      const std::string line = title + ": " + WithUnixLineEnds(text) + "\n";
+      std::fwrite(line.data(), 1, line.size(), stderr);
+      std::fflush(stderr);
+    } else {
+      const std::string body = WithUnixLineEnds(text) + "\n";
+      std::fwrite(body.data(), 1, body.size(), stdout);
+      std::fflush(stdout);
+    }
+  }
+
+  void Pause(int milliseconds) override {
+    struct timespec left;
+    left.tv_sec = milliseconds / 1000;
+    left.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Desktop> Desktop::Create() {
+  return std::unique_ptr<Desktop>(new PosixDesktop());
+}
+
+}  // namespace voxira

@@ -1,0 +1,117 @@
+#include "front/run_command.h"
+
+#include "front/about_box.h"
+#include "front/program_name.h"
+#include "reader/file_reader.h"
+#include "speech/speak_text.h"
+
+namespace voxira {
+
+namespace {
+
+enum class Clock { kNone, kDate, kTime, kDateAndTime };
+
+struct Keyword {
+  const char* upper_cased;
+  Clock clock;
+  const char* fixed_phrase;  // used when |clock| is kNone
+};
+
+// Compared in this order with the upper-cased tail.
+constexpr Keyword kKeywords[] = {
+    {"DATE TIME", Clock::kDateAndTime, nullptr},
+    {"TIME DATE", Clock::kDateAndTime, nullptr},
+    {"DATE", Clock::kDate, nullptr},
+    {"TIME", Clock::kTime, nullptr},
+    {"CAN YOU HEAR ME NOW?", Clock::kNone, "Give me a break!"},
+};
+
+// The last two decimal digits of |value|, with a leading zero.
+std::string TwoDigits(int value) {
+  const int v = ((value % 100) + 100) % 100;
+  return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+}
+
+std::string PhraseFor(const Keyword& keyword, Desktop& desktop) {
+  switch (keyword.clock) {
+    case Clock::kDate:
+      return "Today is " + CurrentDateText(desktop);
+    case Clock::kTime:
+      return "It is " + CurrentTimeText(desktop);
+    case Clock::kDateAndTime: {
+      // The clock is read twice, the time first.
+      std::string phrase = "It is " + CurrentTimeText(desktop);
+      return phrase + " on " + CurrentDateText(desktop);
+    }
+    case Clock::kNone:
+      break;
+  }
+  return keyword.fixed_phrase;
+}
+
+}  // namespace
+
+std::string CurrentDateText(Desktop& desktop) {
+  const LocalTime now = desktop.Now();
+  return TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" +
+         TwoDigits(now.year / 100) + TwoDigits(now.year);
+}
+
+std::string CurrentTimeText(Desktop& desktop) {
+  const LocalTime now = desktop.Now();
+  return TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" +
+         TwoDigits(now.second);
+}
+
+std::string StripQuotes(const std::string& text) {
+  const size_t first = text.find_first_not_of('"');
+  if (first == std::string::npos) return std::string();
+  const size_t last = text.find_last_not_of('"');
+  return text.substr(first, last - first + 1);
+}
+
+int32_t RunCommand(const std::string& command_tail, Platform& platform) {
+  std::string text = command_tail;
+
+  if (IsUsageRequest(text)) {
+    ShowAboutBox(platform.desktop);
+    return 0;
+  }
+
+  if (SpeakText(std::string(), platform.voices, platform.desktop) == 0) {
+    platform.desktop.ShowMessageBox("Error: no compatible speech engine found.",
+                                    ErrorTitle(), kErrorBoxStyle);
+    return 0;
+  }
+
+  std::string upper = text;
+  platform.desktop.UpperCase(&upper);
+  const Keyword* match = nullptr;
+  for (const Keyword& keyword : kKeywords) {
+    if (upper == keyword.upper_cased) {
+      match = &keyword;
+      break;
+    }
+  }
+
+  if (match != nullptr) {
+    text = PhraseFor(*match, platform.desktop);
+  } else {
+    if (!text.empty() && text.front() == '"' && text.back() == '"') {
+      text = StripQuotes(text);
+    }
+    if (MatchesExistingFile(text, platform.files)) {
+      ReadFileAloud(text, platform);
+      return 0;
+    }
+  }
+
+  if (text.empty()) {
+    platform.desktop.Pause(10);
+    text = kGreeting;
+  }
+  SpeakText(text, platform.voices, platform.desktop);
+  return 0;
+}
+
+}  // namespace voxira

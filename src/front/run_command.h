@@ -1,0 +1,32 @@
+#ifndef VOXIRA_SRC_FRONT_RUN_COMMAND_H_
+#define VOXIRA_SRC_FRONT_RUN_COMMAND_H_
+
+#include <cstdint>
+#include <string>
+
+#include "front/desktop.h"
+#include "front/platform.h"
+
+namespace voxira {
+
+// What is spoken for an empty tail.
+constexpr char kGreeting[] = "Hello? Is this thing on? Can you hear me?\r\n";
+
+// The local date as MM-DD-YYYY.
+std::string CurrentDateText(Desktop& desktop);
+
+// The local time as HH:MM:SS on the 24-hour clock.
+std::string CurrentTimeText(Desktop& desktop);
+
+// |text| without the double quotes at its start and then those at its end.
+std::string StripQuotes(const std::string& text);
+
+// The program's main routine: shows the about box for a usage request,
+// otherwise probes the speech engine and speaks a keyword phrase, reads the
+// named file aloud, or speaks the tail itself (the greeting when it is
+// empty). Always returns 0.
+int32_t RunCommand(const std::string& command_tail, Platform& platform);
+
+}  // namespace voxira
+
+#endif  // VOXIRA_SRC_FRONT_RUN_COMMAND_H_

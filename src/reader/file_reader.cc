@@ -1,0 +1,75 @@
+#include "reader/file_reader.h"
+
+#include "reader/line_reader.h"
+#include "reader/sentence_cutter.h"
+#include "speech/speak_text.h"
+
+namespace voxira {
+
+namespace {
+
+constexpr size_t kMaxSearchedName = 256;
+constexpr size_t kMaxOpenedName = 255;
+
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+}  // namespace
+
+CharClasses ClassesFor(Desktop& desktop) {
+  std::string bytes(256, '\0');
+  for (int b = 0; b < 256; ++b) bytes[b] = static_cast<char>(b);
+  desktop.UpperCase(&bytes);
+  unsigned char upper[256];
+  for (int b = 0; b < 256; ++b) upper[b] = static_cast<unsigned char>(bytes[b]);
+  return CharClasses(upper);
+}
+
+bool MatchesExistingFile(const std::string& text, FileSystem& files) {
+  if (text.empty()) return false;
+  const std::string pattern = files.SearchPatternFor(text.substr(0, kMaxSearchedName));
+  FoundEntry entry;
+  std::unique_ptr<DirectorySearch> search = files.FindFirst(pattern, &entry);
+  if (!search) return false;
+  do {
+    if (!entry.directory && !entry.hidden && !entry.system) {
+      files.KeepUntilShutdown(std::move(search));
+      return true;
+    }
+  } while (search->Next(&entry));
+  return false;
+}
+
+void ReadFileAloud(const std::string& name, Platform& platform) {
+  const std::string opened_name = name.substr(0, kMaxOpenedName);
+  if (opened_name.find_first_of("*?") != std::string::npos) return;
+  std::unique_ptr<OpenFile> file = platform.files.OpenForReading(opened_name);
+  if (!file) return;
+
+  LineReader lines(*file);
+  SentenceCutter cutter(ClassesFor(platform.desktop));
+  std::string chunk;
+  auto speak_ready_chunks = [&] {
+    while (cutter.TakeChunk(&chunk)) {
+      SpeakText(chunk, platform.voices, platform.desktop);
+    }
+  };
+  while (!lines.AtEnd()) {
+    cutter.BeginLine();
+    std::string_view piece;
+    while (lines.NextPiece(&piece)) {
+      cutter.AppendToLine(piece);
+      speak_ready_chunks();
+    }
+    cutter.EndLine();
+    speak_ready_chunks();
+  }
+  // Nothing of the file is lost: the text after the last cut is spoken too.
+  const std::string_view rest = cutter.Pending();
+  if (!IsBlank(rest)) {
+    SpeakText(std::string(rest), platform.voices, platform.desktop);
+  }
+}
+
+}  // namespace voxira

@@ -1,0 +1,66 @@
+#ifndef VOXIRA_SRC_READER_FILE_SYSTEM_H_
+#define VOXIRA_SRC_READER_FILE_SYSTEM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace voxira {
+
+// What the file test needs to know of a directory entry.
+struct FoundEntry {
+  bool directory = false;
+  bool hidden = false;
+  bool system = false;  // on POSIX: anything that is neither a folder nor a regular file
+};
+
+// A directory search in progress. Destroying it ends the search.
+class DirectorySearch {
+ public:
+  virtual ~DirectorySearch() = default;
+
+  // Moves to the next entry; false when the search is exhausted.
+  virtual bool Next(FoundEntry* entry) = 0;
+};
+
+// A file opened for reading only, read from front to back. Destroying it
+// closes it.
+class OpenFile {
+ public:
+  virtual ~OpenFile() = default;
+
+  // Reads up to |size| bytes. Returns the number read, 0 at the end of the
+  // file, or -1 when the read failed.
+  virtual int64_t Read(char* buffer, size_t size) = 0;
+};
+
+// The file-system operations of the file reader. Abstract so that tests can
+// use files that live in memory and fail on demand.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The search pattern for |name|: a name that ends in a folder separator
+  // asks for any entry inside that folder.
+  virtual std::string SearchPatternFor(const std::string& name) const = 0;
+
+  // Starts a directory search for |pattern| and stores its first entry in
+  // |*first|. Null when nothing matches or the pattern is refused.
+  virtual std::unique_ptr<DirectorySearch> FindFirst(const std::string& pattern,
+                                                     FoundEntry* first) = 0;
+
+  // Keeps a search open until the file system is destroyed at shut-down.
+  virtual void KeepUntilShutdown(std::unique_ptr<DirectorySearch> search) = 0;
+
+  // Opens an existing ordinary file for reading, unshared where the platform
+  // can do that. Null when it cannot be opened or is no ordinary file.
+  virtual std::unique_ptr<OpenFile> OpenForReading(const std::string& name) = 0;
+
+  // The file system of the platform the program was built for.
+  static std::unique_ptr<FileSystem> Create();
+};
+
+}  // namespace voxira
+
+#endif  // VOXIRA_SRC_READER_FILE_SYSTEM_H_

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what VOXIRA needs on Debian 12 and builds it into build/.
+#   scripts/setup.sh          what building and running need
+#   scripts/setup.sh --tests  also everything the tests need
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# Building and running on Linux.
+base=(build-essential cmake ninja-build pkg-config libespeak-ng-dev espeak-ng-data libpcaudio-dev
+      libasound2-dev)
+# The Linux tests: a private PulseAudio server to record from, and the tools
+# that measure what it recorded.
+tests=(libgtest-dev googletest pulseaudio pulseaudio-utils sox espeak-ng procps)
+# The Windows build and its tests under Wine (32-bit, so i386 packages).
+windows=(g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32 xvfb xdotool x11-utils)
+# Fuzzing, sanitizers and memory checks.
+hardening=(clang libclang-rt-dev valgrind)
+
+want=("${base[@]}")
+if [[ "${1:-}" == "--tests" ]]; then
+  want+=("${tests[@]}" "${windows[@]}" "${hardening[@]}")
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
+fi
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build

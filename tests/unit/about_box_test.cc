@@ -2,16 +2,53 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/fake_platform.h"
+
 namespace voxira {
 namespace {
 
-TEST(AboutBoxTest, HasSeventeenLinesWithNoFinalLineEnd) {
-  const std::string text = AboutText();
-  size_t lines = 1;
-  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
-  EXPECT_EQ(lines, 17u);
-  EXPECT_EQ(text.substr(0, 25), "VOXIRA version 20070605\r\n");
-  EXPECT_EQ(text.back(), '.');
+TEST(AboutBoxTest, TextIsExactlyTheSeventeenLines) {
+  const std::string want =
+      "VOXIRA version 20070605\r\n"
+      "\r\n"
+      "This is a simple tool to access the Microsoft speech engine from a command\r\n"
+      "line, batch file or from the scheduler. This program accepts three different\r\n"
+      "types of input on the command line and performs different actions based on\r\n"
+      "that input.\r\n"
+      "\r\n"
+      "Command line syntax.\r\n"
+      "VOXIRA <command> | <filename> | <literal text>\r\n"
+      "\r\n"
+      " COMMAND = The word DATE or the word TIME alone or combined with a\r\n"
+      "        space will speak the current date and time based on the system clock.\r\n"
+      "\r\n"
+      " FILENAME = If a fully qualified file name is passed and the file exists, this\r\n"
+      "        program will try to read all of the text out of the file.\r\n"
+      "\r\n"
+      " Everything else will be spoken as normal text.";
+  EXPECT_EQ(AboutText(), want);
+  EXPECT_EQ(AboutTitle(), "About VOXIRA");
+}
+
+TEST(AboutBoxTest, OnlyTheTwoExactTailsAreUsageRequests) {
+  struct Case {
+    const char* tail;
+    bool usage;
+  } cases[] = {
+      {"?", true},  {"/?", true},  {"? ", false}, {"/ ?", false}, {"/?x", false},
+      {"-?", false}, {"", false},  {"??", false}, {" /?", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    EXPECT_EQ(IsUsageRequest(c.tail), c.usage);
+  }
+}
+
+TEST(AboutBoxTest, ShowsOneInformationBox) {
+  fakes::FakePlatform fake;
+  ShowAboutBox(fake.desktop);
+  ASSERT_EQ(fake.log.size(), 1u);
+  EXPECT_EQ(fake.log[0], "box 0x1040 About VOXIRA | " + AboutText());
 }
 
 }  // namespace

@@ -1,0 +1,193 @@
+#include "reader/file_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "fakes/fake_platform.h"
+#include "oracle/literal_reader.h"
+#include "reader/sentence_cutter.h"
+#include "speech/speak_text.h"
+
+namespace voxira {
+namespace {
+
+using fakes::FakePlatform;
+using Chunks = std::vector<std::string>;
+
+class FileReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { gEngineFailed = 0; }
+
+  // Reads |contents| aloud as the file "f.txt", handed out |max_read| bytes
+  // a read (0: as much as asked for), and returns what was spoken.
+  Chunks ReadAloud(const std::string& contents, size_t max_read = 0) {
+    FakePlatform f;
+    f.files.AddFile("f.txt", contents).max_read = max_read;
+    ReadFileAloud("f.txt", f.platform);
+    EXPECT_EQ(f.files.open_files, 0);
+    return f.voices.spoken;
+  }
+
+  FakePlatform fake;
+};
+
+TEST_F(FileReaderTest, WorkedExamplesOfTheCutLoop) {
+  struct Case {
+    std::string contents;
+    Chunks spoken;
+  } cases[] = {
+      // The search after a cut goes on at byte p + 1 of what is left.
+      {"One. Two. Three. Four. Five. Six.", {"\r\nOne.", " Two. Three.", " Four. Five. Six."}},
+      // " How are you?" waits for the next line's search; "Fine." is what
+      // is left at the end, and is spoken too.
+      {"Hello world. How are you?\r\nFine.",
+       {"\r\nHello world.", " How are you?", "\r\nFine."}},
+      {"No sentence end at all", {"\r\nNo sentence end at all"}},
+      // The blank line moves the cut back; the search after it starts beyond
+      // the end of what is left.
+      {"Title\r\n\r\nFirst line. More", {"\r\nTitle\r\n\r\n", "First line. More"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.contents));
+    EXPECT_EQ(ReadAloud(c.contents), c.spoken);
+  }
+}
+
+TEST_F(FileReaderTest, LineRules) {
+  struct Case {
+    std::string contents;
+    Chunks spoken;
+  } cases[] = {
+      {"A.\r\nB.", {"\r\nA.", "\r\nB."}},
+      {"A.\rB.", {"\r\nA.", "\r\nB."}},                  // a lone CR ends a line too
+      {"A.\rxB.", {"\r\nA.", "\r\nxB."}},                // the byte after CR starts the next line
+      {"A.\nB.", {"\r\nA.", "\r\nB."}},                  // one line; its LF becomes CR LF
+      {"A.\r\n\r\nB.", {"\r\nA.", "\r\n\r\n", "B."}},
+      {"Hi.\x1aNever read.", {"\r\nHi."}},               // 0x1A ends the text
+      {"\x1aNever read.", {}},
+      {"", {}},
+      {"\r\n", {}},                                       // only blanks are left
+      {" \t\r\n\r\n", {}},
+      {std::string("A\0B.", 4), {std::string("\r\nA\0B.", 6)}},  // NUL is an ordinary byte
+      {"\xe9t\xe9. Fin", {"\r\n\xe9t\xe9.", " Fin"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.contents));
+    EXPECT_EQ(ReadAloud(c.contents), c.spoken);
+    EXPECT_EQ(ReadAloud(c.contents, 1), c.spoken);  // one byte a read
+  }
+}
+
+TEST_F(FileReaderTest, ReadFailureKeepsWhatWasReadAndEndsTheReading) {
+  FakePlatform f;
+  f.files.AddFile("f.txt", "One. Two. Three.").fail_reads_after = 6;
+  ReadFileAloud("f.txt", f.platform);
+  EXPECT_EQ(f.voices.spoken, (Chunks{"\r\nOne.", " T"}));
+}
+
+TEST_F(FileReaderTest, NamesWithWildcardsAreNeverOpened) {
+  fake.files.AddFile("notes.txt", "Text.");
+  EXPECT_TRUE(MatchesExistingFile("note*", fake.files));
+  ReadFileAloud("note*", fake.platform);
+  ReadFileAloud("notes.tx?", fake.platform);
+  EXPECT_TRUE(fake.files.opened.empty());
+  EXPECT_TRUE(fake.voices.spoken.empty());
+}
+
+TEST_F(FileReaderTest, LongNamesAreCutForTheSearchAndTheOpen) {
+  const std::string name(300, 'n');
+  fake.files.AddFile(name.substr(0, 256), "");
+  EXPECT_TRUE(MatchesExistingFile(name, fake.files));
+  EXPECT_EQ(fake.files.searched, std::vector<std::string>{name.substr(0, 256)});
+  ReadFileAloud(name, fake.platform);
+  EXPECT_EQ(fake.files.opened, std::vector<std::string>{name.substr(0, 255)});
+}
+
+TEST_F(FileReaderTest, FileTestAnswersOnlyForPlainFiles) {
+  const FoundEntry folder{true, false, false}, hidden{false, true, false},
+      system{false, false, true}, plain{};
+  struct Case {
+    std::vector<FoundEntry> entries;
+    bool matches;
+  } cases[] = {
+      {{plain}, true},
+      {{folder}, false},
+      {{hidden}, false},
+      {{system}, false},
+      {{folder, hidden, system}, false},
+      {{folder, hidden, plain}, true},  // the first plain entry answers
+      {{}, false},
+  };
+  for (const Case& c : cases) {
+    FakePlatform f;
+    for (size_t i = 0; i < c.entries.size(); ++i) {
+      f.files.AddEntry("dir/" + std::to_string(i), c.entries[i]);
+    }
+    SCOPED_TRACE(c.entries.size());
+    EXPECT_EQ(MatchesExistingFile("dir/", f.files), c.matches);
+    EXPECT_EQ(f.files.searched, std::vector<std::string>{"dir/*"});
+    // The search of a true answer stays open until shut-down.
+    EXPECT_EQ(f.files.kept.size(), c.matches ? 1u : 0u);
+  }
+  EXPECT_FALSE(MatchesExistingFile("", fake.files));
+  EXPECT_TRUE(fake.files.searched.empty());
+}
+
+TEST_F(FileReaderTest, FolderNameThatPassesTheTestSpeaksNothing) {
+  fake.files.AddFile("dir/a.txt", "Text.");
+  EXPECT_TRUE(MatchesExistingFile("dir/", fake.files));
+  ReadFileAloud("dir/", fake.platform);
+  EXPECT_TRUE(fake.voices.spoken.empty());
+}
+
+TEST_F(FileReaderTest, UnavailableSpeechDoesNotStopTheReading) {
+  fake.voices.script.creation_fails = true;
+  fake.files.AddFile("f.txt", "One. Two.\r\nThree.");
+  ReadFileAloud("f.txt", fake.platform);
+  EXPECT_EQ(fake.voices.creation_attempts, 1);  // the first chunk latches the failure
+  EXPECT_EQ(fake.files.open_files, 0);
+}
+
+// Random files of the bytes that matter to the reader.
+std::string RandomFile(std::mt19937& random, size_t max_length) {
+  static const std::vector<std::string> pieces = {
+      "a", "e", "Hello", "st", "Mr", "J", "xyz", " ", " ", ".", ".", ". ", ":", "!", "?", "...",
+      "(", "[", "{", ")", "\r", "\n", "\r\n", "\r\n\r\n", "\n\n", "\t", "3.14", "\x1a",
+      std::string(1, '\0'), "\xe9", "\xff", "I see", " A. ",
+  };
+  std::uniform_int_distribution<size_t> length(0, max_length);
+  std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
+  std::string text;
+  const size_t n = length(random);
+  while (text.size() < n) text += pieces[pick(random)];
+  return text;
+}
+
+TEST_F(FileReaderTest, AgreesWithTheLiteralLoopOnRandomFiles) {
+  std::mt19937 random(42);
+  std::uniform_int_distribution<size_t> read_size(0, 9);
+  for (int i = 0; i < 4000; ++i) {
+    const std::string contents = RandomFile(random, i % 10 == 0 ? 2000 : 120);
+    const size_t max_read = read_size(random);
+    ASSERT_EQ(ReadAloud(contents, max_read), oracle::ReadAloud(contents))
+        << testing::PrintToString(contents) << " read " << max_read << " at a time";
+  }
+}
+
+TEST_F(FileReaderTest, AgreesWithTheLiteralLoopOnLongTexts) {
+  std::mt19937 random(7);
+  // Prose long enough for the pending text to be compacted many times.
+  std::string prose;
+  while (prose.size() < 300 * 1024) prose += RandomFile(random, 80) + ". Next one.\r\n";
+  // One line of sentences joined by lone LFs, and a long line with no end.
+  std::string lf_line;
+  while (lf_line.size() < 100 * 1024) lf_line += "A sentence of words.\nAnd (st. J. more)\n";
+  const std::string no_end(200 * 1024, 'w');
+  for (const std::string* contents : std::vector<const std::string*>{&prose, &lf_line, &no_end}) {
+    EXPECT_EQ(ReadAloud(*contents), oracle::ReadAloud(*contents));
+  }
+}
+
+}  // namespace
+}  // namespace voxira

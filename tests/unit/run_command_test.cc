@@ -1,0 +1,184 @@
+#include "front/run_command.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes/fake_platform.h"
+#include "front/about_box.h"
+#include "speech/speak_text.h"
+
+namespace voxira {
+namespace {
+
+using fakes::EventLog;
+using fakes::FakePlatform;
+
+LocalTime At(int year, int month, int day, int hour, int minute, int second) {
+  LocalTime t;
+  t.year = year;
+  t.month = month;
+  t.day = day;
+  t.hour = hour;
+  t.minute = minute;
+  t.second = second;
+  return t;
+}
+
+class RunCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gEngineFailed = 0;
+    fake.desktop.now = At(2026, 3, 9, 14, 3, 27);
+  }
+
+  FakePlatform fake;
+};
+
+TEST_F(RunCommandTest, ChoosesWhatToSpeakFromTheTail) {
+  struct Case {
+    std::string tail;
+    std::string spoken;
+  } cases[] = {
+      {"", kGreeting},
+      {"Hello world", "Hello world"},
+      {"date", "Today is 03-09-2026"},
+      {"Date", "Today is 03-09-2026"},
+      {"DATE", "Today is 03-09-2026"},
+      {"time", "It is 14:03:27"},
+      {"DATE TIME", "It is 14:03:27 on 03-09-2026"},
+      {"time date", "It is 14:03:27 on 03-09-2026"},
+      {"can you hear me NOW?", "Give me a break!"},
+      {"can you hear me now", "can you hear me now"},     // no question mark
+      {"DATE ", "DATE "},                                 // trailing space: no keyword
+      {"DATE  TIME", "DATE  TIME"},
+      {"\"DATE\"", "DATE"},                               // quotes stripped, then spoken
+      {"\"\"a \"b\" c\"\"", "a \"b\" c"},
+      {"\" padded \"", " padded "},
+      {"\"", kGreeting},                                  // one quote is first and last byte
+      {"\"\"\"", kGreeting},
+      {"\"open only", "\"open only"},
+      {"closed only\"", "closed only\""},
+      {"/ ?", "/ ?"},
+      {"?x", "?x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    FakePlatform f;
+    f.desktop.now = fake.desktop.now;
+    gEngineFailed = 0;
+    EXPECT_EQ(RunCommand(c.tail, f.platform), 0);
+    EXPECT_EQ(f.voices.spoken, std::vector<std::string>{c.spoken});
+    EXPECT_EQ(f.voices.created, 2);  // the probe and the text
+  }
+}
+
+TEST_F(RunCommandTest, ProbesTheEngineBeforeSpeaking) {
+  RunCommand("Hello", fake.platform);
+  EXPECT_EQ(fake.log, (EventLog{"create", "pause 10", "release", "create", "speak Hello",
+                                "pause 10", "pause 100", "poll 100", "release"}));
+}
+
+TEST_F(RunCommandTest, PausesBeforeTheGreeting) {
+  RunCommand("", fake.platform);
+  EXPECT_EQ(fake.log, (EventLog{"create", "pause 10", "release", "pause 10", "create",
+                                std::string("speak ") + kGreeting, "pause 10", "pause 100",
+                                "poll 100", "release"}));
+}
+
+TEST_F(RunCommandTest, UsageRequestShowsTheAboutBoxWithoutTouchingTheEngine) {
+  for (const bool engine : {true, false}) {
+    for (const char* tail : {"?", "/?"}) {
+      SCOPED_TRACE(std::string(tail) + (engine ? " with engine" : " without engine"));
+      FakePlatform f;
+      f.voices.script.creation_fails = !engine;
+      gEngineFailed = 0;
+      EXPECT_EQ(RunCommand(tail, f.platform), 0);
+      EXPECT_EQ(f.log, (EventLog{"box 0x1040 About VOXIRA | " + AboutText()}));
+      EXPECT_EQ(f.voices.creation_attempts, 0);
+    }
+  }
+}
+
+TEST_F(RunCommandTest, MissingEngineShowsBothBoxesInOrderAndSpeaksNothing) {
+  for (const char* tail : {"", "Hello", "DATE", "\"file.txt\""}) {
+    SCOPED_TRACE(tail);
+    FakePlatform f;
+    f.voices.script.creation_fails = true;
+    f.files.AddFile("file.txt", "Text.");
+    gEngineFailed = 0;
+    EXPECT_EQ(RunCommand(tail, f.platform), 0);
+    EXPECT_EQ(f.WithoutPauses(),
+              (EventLog{"create failed",
+                        "box 0x2010 VOXIRA ERROR | Speech engine failed to initialize!",
+                        "box 0x2010 VOXIRA ERROR | Error: no compatible speech engine found."}));
+    EXPECT_TRUE(f.files.opened.empty());
+  }
+}
+
+TEST_F(RunCommandTest, CombinedPhraseReadsTheClockTwiceTimeFirst) {
+  // The clock ticks past midnight between the two reads.
+  fake.desktop.later_times = {At(2026, 3, 9, 23, 59, 59), At(2026, 3, 10, 0, 0, 0)};
+  RunCommand("date time", fake.platform);
+  EXPECT_EQ(fake.voices.spoken, std::vector<std::string>{"It is 23:59:59 on 03-10-2026"});
+  EXPECT_EQ(fake.desktop.clock_reads, 2);
+}
+
+TEST_F(RunCommandTest, ClockTextsHaveLeadingZeros) {
+  struct Case {
+    LocalTime now;
+    const char* date;
+    const char* time;
+  } cases[] = {
+      {At(2007, 6, 5, 0, 0, 0), "06-05-2007", "00:00:00"},
+      {At(1999, 12, 31, 23, 59, 59), "12-31-1999", "23:59:59"},
+      {At(2026, 1, 2, 9, 5, 7), "01-02-2026", "09:05:07"},
+      {At(2100, 10, 10, 10, 10, 10), "10-10-2100", "10:10:10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date);
+    fake.desktop.now = c.now;
+    EXPECT_EQ(CurrentDateText(fake.desktop), c.date);
+    EXPECT_EQ(CurrentTimeText(fake.desktop), c.time);
+  }
+}
+
+TEST(StripQuotesTest, RemovesLeadingThenTrailingQuotesOnly) {
+  struct Case {
+    std::string text;
+    std::string stripped;
+  } cases[] = {
+      {"\"a\"", "a"},       {"\"\"a\"\"\"", "a"}, {"\" a \"", " a "},  {"\"a\"b\"", "a\"b"},
+      {"\"\"\"", ""},       {"\"", ""},           {"", ""},            {"abc", "abc"},
+      {"\"abc", "abc"},     {"abc\"", "abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(StripQuotes(c.text), c.stripped);
+  }
+}
+
+TEST_F(RunCommandTest, TailNamingAFileReadsItInsteadOfSpeakingIt) {
+  fake.files.AddFile("my notes.txt", "One. Two.");
+  RunCommand("\"my notes.txt\"", fake.platform);
+  EXPECT_EQ(fake.files.opened, std::vector<std::string>{"my notes.txt"});
+  EXPECT_EQ(fake.voices.spoken, (std::vector<std::string>{"\r\nOne.", " Two."}));
+}
+
+TEST_F(RunCommandTest, FileThatCannotBeOpenedSpeaksNothing) {
+  fake.files.AddFile("locked.txt", "Secret.").can_open = false;
+  RunCommand("locked.txt", fake.platform);
+  EXPECT_EQ(fake.files.opened, std::vector<std::string>{"locked.txt"});
+  EXPECT_TRUE(fake.voices.spoken.empty());
+  EXPECT_EQ(fake.voices.created, 1);  // the probe only
+}
+
+TEST_F(RunCommandTest, KeywordsAndDeclinedNamesNeverReachTheFileBranch) {
+  fake.files.AddFile("DATE", "Not read.");
+  fake.files.AddEntry("folder", FoundEntry{true, false, false});
+  RunCommand("DATE", fake.platform);
+  RunCommand("folder", fake.platform);
+  EXPECT_TRUE(fake.files.opened.empty());
+  EXPECT_EQ(fake.voices.spoken, (std::vector<std::string>{"Today is 03-09-2026", "folder"}));
+}
+
+}  // namespace
+}  // namespace voxira

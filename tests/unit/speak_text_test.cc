@@ -1,0 +1,113 @@
+#include "speech/speak_text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fakes/fake_platform.h"
+
+namespace voxira {
+namespace {
+
+using fakes::EventLog;
+using fakes::FakePlatform;
+
+class SpeakTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override { gEngineFailed = 0; }
+
+  int32_t Speak(const std::string& text) { return SpeakText(text, fake.voices, fake.desktop); }
+
+  int Count(const std::string& event) const {
+    return static_cast<int>(std::count(fake.log.begin(), fake.log.end(), event));
+  }
+
+  FakePlatform fake;
+};
+
+TEST_F(SpeakTextTest, EmptyTextCreatesAndReleasesAVoiceAndSpeaksNothing) {
+  EXPECT_EQ(Speak(""), -1);
+  EXPECT_EQ(fake.log, (EventLog{"create", "pause 10", "release"}));
+}
+
+TEST_F(SpeakTextTest, PacingPausesFollowTheLineEnds) {
+  struct Case {
+    std::string text;
+    int pacing_pauses;
+  } cases[] = {
+      {"Hello", 1},         {"A\r\nB", 2},      {"A\r\nB\r\n", 2}, {"\r\n", 1},
+      {"\r\n\r\n", 2},      {"\r\r\n", 1},      {"A\nB", 1},       {"\r", 1},
+      {"\n\r", 1},          {"A\r\n\r\nB", 3},  {std::string("a\0b", 3), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    FakePlatform f;
+    SpeakText(c.text, f.voices, f.desktop);
+    EventLog want{"create", "speak " + c.text};
+    for (int i = 0; i < c.pacing_pauses; ++i) want.push_back("pause 10");
+    want.insert(want.end(), {"pause 100", "poll 100", "release"});
+    EXPECT_EQ(f.log, want);
+  }
+}
+
+TEST_F(SpeakTextTest, PollsEveryHundredMillisecondsUntilDone) {
+  fake.voices.script.busy_polls = 4;
+  EXPECT_EQ(Speak("Busy for a while"), -1);
+  EXPECT_EQ(Count("poll 100"), 5);
+  EXPECT_EQ(Count("pause 100"), 5);
+  // Each poll comes right after its own pause, and the voice goes last.
+  const auto first_poll = std::find(fake.log.begin(), fake.log.end(), "pause 100");
+  for (auto it = first_poll; it + 1 < fake.log.end(); it += 2) {
+    EXPECT_EQ(*it, "pause 100");
+    EXPECT_EQ(*(it + 1), "poll 100");
+  }
+  EXPECT_EQ(fake.log.back(), "release");
+}
+
+TEST_F(SpeakTextTest, FailedSpeakStillWaitsAndSucceeds) {
+  fake.voices.script.speak_fails = true;
+  EXPECT_EQ(Speak("Hello"), -1);
+  EXPECT_EQ(fake.log, (EventLog{"create", "speak Hello", "pause 10", "pause 100", "poll 100",
+                                "release"}));
+}
+
+TEST_F(SpeakTextTest, GivesUpAfterTooManyFailedPollsInARow) {
+  fake.voices.script.polls_fail = true;
+  EXPECT_EQ(Speak("Hello"), -1);
+  EXPECT_EQ(Count("poll 100"), kMaxFailedPolls);
+  EXPECT_EQ(fake.log.back(), "release");
+}
+
+TEST_F(SpeakTextTest, GivesUpOnAVoiceThatIsNeverDone) {
+  fake.voices.script.never_done = true;
+  EXPECT_EQ(Speak("Hello"), -1);
+  EXPECT_EQ(Count("poll 100"), MaxBusyPolls(5));
+  EXPECT_EQ(fake.log.back(), "release");
+  // Far longer than any voice could take to say five bytes.
+  EXPECT_GE(fake.desktop.paused_ms, 60 * 1000);
+}
+
+TEST_F(SpeakTextTest, MissingEngineShowsOneBoxAndLatches) {
+  fake.voices.script.creation_fails = true;
+  EXPECT_EQ(Speak(""), 0);
+  EXPECT_EQ(gEngineFailed, -1);
+  EXPECT_EQ(Speak("Hello"), 0);
+  EXPECT_EQ(Speak(""), 0);
+  EXPECT_EQ(fake.log,
+            (EventLog{"create failed", "box 0x2010 VOXIRA ERROR | Speech engine failed to initialize!"}));
+  EXPECT_EQ(fake.voices.creation_attempts, 1);
+}
+
+TEST_F(SpeakTextTest, EveryCallHasAFreshVoiceReleasedBeforeItReturns) {
+  const std::string text = "Same text\r\n";
+  for (int i = 1; i <= 3; ++i) {
+    Speak(text);
+    EXPECT_EQ(fake.voices.created, i);
+    EXPECT_EQ(fake.voices.released, i);
+  }
+  EXPECT_EQ(text, "Same text\r\n");
+  EXPECT_EQ(fake.voices.spoken, std::vector<std::string>(3, text));
+}
+
+}  // namespace
+}  // namespace voxira

@@ -2,6 +2,8 @@
 # playback.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ESPEAK_NG REQUIRED IMPORTED_TARGET espeak-ng)
+# Only to silence ALSA's own error lines; pcaudiolib does the playing.
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 # pcaudiolib ships no pkg-config file.
 find_library(PCAUDIO_LIBRARY pcaudio REQUIRED)
 find_path(PCAUDIO_INCLUDE_DIR pcaudiolib/audio.h REQUIRED)
@@ -13,10 +15,11 @@ target_compile_options(voxira_files PRIVATE ${VOXIRA_WARNINGS})
 
 add_library(voxira_platform STATIC
   src/front/desktop_posix.cc
+  src/speech/audio_output_posix.cc
   src/speech/voice_posix.cc
 )
 target_link_libraries(voxira_platform PUBLIC voxira_core voxira_files
-  PkgConfig::ESPEAK_NG ${PCAUDIO_LIBRARY} Threads::Threads)
+  PkgConfig::ESPEAK_NG PkgConfig::ALSA ${PCAUDIO_LIBRARY} Threads::Threads)
 target_include_directories(voxira_platform PRIVATE ${PCAUDIO_INCLUDE_DIR})
 target_compile_options(voxira_platform PRIVATE ${VOXIRA_WARNINGS})
 

@@ -1,0 +1,45 @@
+# The Windows platform layer and VOXIRA.EXE, a 32-bit GUI-subsystem program
+# that imports only system DLLs (see cmake/mingw-i686.cmake for the static
+# runtime).
+enable_language(RC)
+
+# Small code: the program is a few hundred lines of logic and should stay a
+# small download. Unused functions and data are dropped at link time.
+set(VOXIRA_WIN32_SIZE_OPTIONS -Os -ffunction-sections -fdata-sections)
+target_compile_options(voxira_core PRIVATE ${VOXIRA_WIN32_SIZE_OPTIONS})
+# The reader keeps 64-bit text positions and narrows them to size_t, which is
+# 32 bits wide here; the values always fit (they index texts held in memory),
+# but -Wconversion cannot know that. Until those narrowings are made explicit
+# in the reader they stay warnings rather than errors in this build.
+set_source_files_properties(
+  src/reader/file_reader.cc src/reader/sentence_cutter.cc src/reader/sentence_end.cc
+  PROPERTIES COMPILE_OPTIONS -Wno-error=conversion)
+
+# Every call names its A or W form explicitly; <windows.h> needs none of its
+# rarely used parts nor its min and max macros.
+set(VOXIRA_WIN32_DEFINITIONS WIN32_LEAN_AND_MEAN NOMINMAX)
+
+add_library(voxira_files STATIC src/reader/file_system_win32.cc)
+target_link_libraries(voxira_files PUBLIC voxira_core)
+target_compile_options(voxira_files PRIVATE ${VOXIRA_WARNINGS} ${VOXIRA_WIN32_SIZE_OPTIONS})
+target_compile_definitions(voxira_files PUBLIC ${VOXIRA_WIN32_DEFINITIONS})
+
+add_library(voxira_platform STATIC
+  src/front/desktop_win32.cc
+  src/speech/variant_number_win32.cc
+  src/speech/voice_win32.cc
+)
+target_link_libraries(voxira_platform PUBLIC voxira_core voxira_files ole32 oleaut32 uuid user32)
+target_compile_options(voxira_platform PRIVATE ${VOXIRA_WARNINGS} ${VOXIRA_WIN32_SIZE_OPTIONS})
+target_compile_definitions(voxira_platform PUBLIC ${VOXIRA_WIN32_DEFINITIONS})
+
+add_executable(voxira WIN32 src/front/main_win32.cc src/front/voxira.rc)
+set_target_properties(voxira PROPERTIES OUTPUT_NAME VOXIRA SUFFIX .EXE)
+target_link_libraries(voxira PRIVATE voxira_platform)
+target_compile_options(voxira PRIVATE ${VOXIRA_WARNINGS} ${VOXIRA_WIN32_SIZE_OPTIONS})
+target_link_options(voxira PRIVATE -s -Wl,--gc-sections)
+# The manifest is pulled in by the resource script.
+set_property(SOURCE src/front/voxira.rc APPEND PROPERTY OBJECT_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/front/voxira.manifest)
+target_include_directories(voxira PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/front)
+install(TARGETS voxira RUNTIME DESTINATION bin)

@@ -1,0 +1,22 @@
+#ifndef VOXIRA_SRC_SPEECH_DISPATCH_VOICE_WIN32_H_
+#define VOXIRA_SRC_SPEECH_DISPATCH_VOICE_WIN32_H_
+
+#include <windows.h>
+#include <oaidl.h>
+
+#include <memory>
+
+#include "common/com_win32.h"
+#include "speech/voice.h"
+
+namespace voxira {
+
+// The voice of an automation object that has the members Speak(text, flags)
+// and WaitUntilDone(timeout). Every call looks its member up by name again;
+// the voice releases |engine| when it is destroyed. The voice factory hands
+// it the speech engine's voice object; tests hand it an object of their own.
+std::unique_ptr<Voice> VoiceFromDispatch(ComPtr<IDispatch> engine);
+
+}  // namespace voxira
+
+#endif  // VOXIRA_SRC_SPEECH_DISPATCH_VOICE_WIN32_H_

@@ -1,0 +1,148 @@
+# Shared by the end-to-end tests: a private PulseAudio server with a null sink,
+# a recorder on that sink's monitor, and measurements of what it recorded.
+# Source it, then call start_server; everything started here is stopped by an
+# EXIT trap, whether the test passes or not.
+#
+# Recordings are raw 16-bit mono at 22050 Hz, espeak-ng's own format, so that
+# VOXIRA's output and espeak-ng's reference WAV files are measured alike.
+
+set -euo pipefail
+
+RATE=22050
+RAW=(-t raw -r "$RATE" -e signed-integer -b 16 -c 1)
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/voxira-e2e.XXXXXX")
+# A test may run VOXIRA as another user, who must reach the server's socket.
+chmod 755 "$WORK"
+mkdir -p "$WORK/run" "$WORK/home"
+chmod 755 "$WORK/run"
+export HOME="$WORK/home"
+export XDG_RUNTIME_DIR="$WORK/run"
+export PULSE_RUNTIME_PATH="$WORK/run/pulse"
+export PULSE_SERVER="unix:$WORK/run/native"
+# Only the private server is reached: no ALSA device either, whatever sound
+# hardware the machine has.
+printf '' >"$WORK/alsa.conf"
+export ALSA_CONFIG_PATH="$WORK/alsa.conf"
+
+PIDS=()
+FAILURES=0
+
+cleanup() {
+  local pid
+  for pid in "${PIDS[@]}"; do
+    kill -CONT "$pid" 2>/dev/null || true
+    kill -TERM "$pid" 2>/dev/null || true
+  done
+  for pid in "${PIDS[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  FAILURES=$((FAILURES + 1))
+}
+
+pass() { echo "ok: $*"; }
+
+# Ends the test with the verdict of the checks made.
+finish() {
+  if ((FAILURES)); then
+    echo "$FAILURES check(s) failed" >&2
+    exit 1
+  fi
+  echo "all checks passed"
+}
+
+# Starts the server and a silent stream that keeps its sink running: an idle
+# null sink takes a second or two to wake up for a new stream, which would
+# blur every measurement.
+start_server() {
+  pulseaudio -n --daemonize=no --system=no --use-pid-file=no --disallow-exit \
+    --exit-idle-time=-1 --disable-shm=yes --realtime=no --high-priority=no \
+    -L "module-null-sink sink_name=null" \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$WORK/run/native" \
+    >"$WORK/server.log" 2>&1 &
+  SERVER_PID=$!
+  PIDS+=("$SERVER_PID")
+  local i
+  for ((i = 0; i < 100; i++)); do
+    if pactl info >/dev/null 2>&1; then break; fi
+    sleep 0.1
+  done
+  if ! pactl info >/dev/null 2>&1; then
+    cat "$WORK/server.log" >&2
+    echo "the PulseAudio server did not start" >&2
+    exit 1
+  fi
+  pacat --latency-msec=10 --raw /dev/zero &
+  PIDS+=("$!")
+}
+
+# Starts recording the sink's monitor into $1 and returns once samples arrive.
+start_recording() {
+  RECORDING=$1
+  parec -d null.monitor --raw --format=s16le --rate="$RATE" --channels=1 \
+    --latency-msec=20 >"$RECORDING" &
+  RECORDER_PID=$!
+  PIDS+=("$RECORDER_PID")
+  local i
+  for ((i = 0; i < 100; i++)); do
+    if [[ -s "$RECORDING" ]]; then return 0; fi
+    sleep 0.05
+  done
+  echo "the recorder got no samples" >&2
+  exit 1
+}
+
+# Stops the recorder once the last played audio has reached it.
+stop_recording() {
+  sleep 0.5
+  kill -TERM "$RECORDER_PID" 2>/dev/null || true
+  wait "$RECORDER_PID" 2>/dev/null || true
+}
+
+# Seconds from the first to the last sound in a recording or WAV file ($1;
+# raw when it ends in .raw), 0 when it holds nothing but silence.
+speech_seconds() {
+  local input=("$1")
+  [[ "$1" == *.raw ]] && input=("${RAW[@]}" "$1")
+  sox "${input[@]}" -t wav "$WORK/trimmed.wav" \
+    silence 1 0.01 1% reverse silence 1 0.01 1% reverse
+  soxi -D "$WORK/trimmed.wav"
+}
+
+# The loudest sample of a recording $1, from 0 to 1.
+peak_level() {
+  sox "${RAW[@]}" "$1" -n stat 2>&1 | awk '/^Maximum amplitude/ {print $3}'
+}
+
+# Seconds of speech in espeak-ng's own reading of the text in file $1.
+espeak_seconds() {
+  espeak-ng -w "$WORK/reference.wav" -f "$1"
+  speech_seconds "$WORK/reference.wav"
+}
+
+# True when $1 lies within $3 to $4 times $2.
+within_ratio() {
+  awk -v a="$1" -v b="$2" -v lo="$3" -v hi="$4" 'BEGIN { exit !(b > 0 && a >= lo * b && a <= hi * b) }'
+}
+
+# Runs VOXIRA with the given arguments while recording; sets OUT, ERR, CODE,
+# SPOKEN (seconds of speech recorded) and PEAK.
+run_recorded() {
+  start_recording "$WORK/recording.raw"
+  CODE=0
+  "$VOXIRA" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" || CODE=$?
+  stop_recording
+  OUT=$(cat "$WORK/out")
+  ERR=$(cat "$WORK/err")
+  SPOKEN=$(speech_seconds "$WORK/recording.raw")
+  PEAK=$(peak_level "$WORK/recording.raw")
+}
+
+VOXIRA=${1:?usage: $0 PATH-TO-VOXIRA}
+VOXIRA=$(realpath "$VOXIRA")

@@ -118,13 +118,16 @@ class TraceVoice : public Voice {
   ~TraceVoice() override {
     if (count_ != nullptr) {
       ++count_->chunks;
-      count_->bytes += text_.size();
     } else {
       PrintLine("speak " + Escape(text_));
     }
   }
   bool Speak(const std::string& text, double) override {
-    text_ = text;
+    if (count_ != nullptr) {
+      count_->bytes += text.size();
+    } else {
+      text_ = text;
+    }
     return true;
   }
   bool WaitUntilDone(double, double* answer) override {

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -18,8 +18,9 @@ namespace voxira {
 //
 // Every line is appended behind a CR LF, with each LF in it turned into
 // CR LF. Chunks come out as soon as they are certain, also while a long line
-// is still arriving. Every byte is classified once when it arrives and the
-// searches look the answers up, so the work is linear in the text's size.
+// is still arriving. Every terminator is judged once when it arrives, and
+// the searches look the verdicts up, so the work is linear in the text's
+// size.
 class SentenceCutter {
  public:
   explicit SentenceCutter(const CharClasses& classes = CharClasses());
@@ -49,11 +50,27 @@ class SentenceCutter {
     uint64_t opener;
   };
 
+  // Positions in increasing order, taken off the front as the front moves.
+  template <typename T>
+  class Queue {
+   public:
+    void PushBack(const T& item) { items_.push_back(item); }
+    void DropUpTo(uint64_t front);
+    const T* begin() const { return items_.data() + head_; }
+    const T* end() const { return items_.data() + items_.size(); }
+
+   private:
+    std::vector<T> items_;
+    size_t head_ = 0;
+  };
+
   unsigned char ByteAt(uint64_t position) const {
     return static_cast<unsigned char>(text_[position - text_start_ - 1]);
   }
+  static const char* FindTerminator(const char* from, const char* to);
   void Classify(uint64_t from, uint64_t to);
   void Settle(uint64_t terminator, bool followed);
+  void UpdateWordTo(uint64_t last);
   uint64_t FirstSentenceEndAfter(uint64_t after) const;
   uint64_t FirstBlankLineUpTo(uint64_t limit);
   void Cut(uint64_t end);
@@ -65,21 +82,23 @@ class SentenceCutter {
   std::string text_;
   uint64_t text_start_ = 0;
   uint64_t front_ = 0;
-  uint64_t classified_ = 0;
 
-  uint64_t last_opener_ = 0;
-  uint64_t last_vowel_ = 0;
   uint64_t last_terminator_ = 0;
   bool last_terminator_followed_ = false;
   // A terminator at the very end whose next byte has not arrived yet.
   uint64_t unsettled_ = 0;
-  uint64_t unsettled_opener_ = 0;
-  bool unsettled_accepted_ = false;
+
+  // The last opener up to |word_checked_|, and whether a vowel stands
+  // between it and there. Brought up to date backwards from each followed
+  // terminator, so each byte is looked at no more than twice.
+  uint64_t word_checked_ = 0;
+  uint64_t last_opener_ = 0;
+  bool vowel_since_opener_ = false;
 
   // Followed terminators after the front that end a sentence whatever the
   // front, and those that end one only once their opener is cut off.
-  std::deque<uint64_t> sentence_ends_;
-  std::deque<OpenerBound> opener_bound_;
+  Queue<uint64_t> sentence_ends_;
+  Queue<OpenerBound> opener_bound_;
 
   // The first blank line (CR LF CR LF) known after the front, and where the
   // search for one goes on.

@@ -49,7 +49,7 @@ constexpr char kVoiceName[] = "en";
 constexpr int kBufferMs = 50;
 // Bound on starting the engine and opening the audio stream. A server that
 // accepts the connection and then never answers must not hang the program.
-constexpr auto kStartTimeout = std::chrono::seconds(5);
+constexpr auto kStartTimeout = std::chrono::seconds(3);
 // A text is given up when its audio makes no progress for this long past the
 // moment it should have finished playing: a stalled server or a write that
 // never returns then costs a few seconds instead of the whole run.

@@ -28,6 +28,16 @@ export ALSA_CONFIG_PATH="$WORK/alsa.conf"
 PIDS=()
 FAILURES=0
 
+# Takes a process that has been waited for off the list that cleanup stops,
+# so that its number, free for reuse, is not signalled later.
+forget_pid() {
+  local kept=() pid
+  for pid in "${PIDS[@]}"; do
+    [[ "$pid" == "$1" ]] || kept+=("$pid")
+  done
+  PIDS=("${kept[@]}")
+}
+
 cleanup() {
   local pid
   for pid in "${PIDS[@]}"; do
@@ -103,6 +113,7 @@ stop_recording() {
   sleep 0.5
   kill -TERM "$RECORDER_PID" 2>/dev/null || true
   wait "$RECORDER_PID" 2>/dev/null || true
+  forget_pid "$RECORDER_PID"
 }
 
 # Seconds from the first to the last sound in a recording or WAV file ($1;
@@ -131,12 +142,18 @@ within_ratio() {
   awk -v a="$1" -v b="$2" -v lo="$3" -v hi="$4" 'BEGIN { exit !(b > 0 && a >= lo * b && a <= hi * b) }'
 }
 
-# Runs VOXIRA with the given arguments while recording; sets OUT, ERR, CODE,
-# SPOKEN (seconds of speech recorded) and PEAK.
+# Runs VOXIRA with the given arguments while recording, behind the command
+# prefix in the LAUNCH array (another user, another environment); sets OUT,
+# ERR, CODE, ELAPSED (seconds the run took), SPOKEN (seconds of speech
+# recorded) and PEAK.
+LAUNCH=()
 run_recorded() {
   start_recording "$WORK/recording.raw"
   CODE=0
-  "$VOXIRA" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" || CODE=$?
+  local start
+  start=$(date +%s.%N)
+  "${LAUNCH[@]}" "$VOXIRA" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" || CODE=$?
+  ELAPSED=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", b - a }')
   stop_recording
   OUT=$(cat "$WORK/out")
   ERR=$(cat "$WORK/err")

@@ -8,9 +8,8 @@ start_server
 cd "$WORK"
 cat >story.txt <<'TEXT'
 The morning train was late again.
-Nobody on the platform seemed surprised; they had seen it all before.
-A small dog sat beside its owner and watched the pigeons.
-When the train finally arrived, everyone climbed aboard in silence.
+Nobody on the platform seemed surprised.
+When it finally arrived, everyone climbed aboard in silence.
 TEXT
 cp story.txt "FILE WITH SPACES.txt"
 want=$(espeak_seconds story.txt)

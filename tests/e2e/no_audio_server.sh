@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# With no audio server to reach and no ALSA device, VOXIRA prints its two
+# error lines in order and nothing else, says nothing, exits with 0 and does
+# so within a couple of seconds. A private server records meanwhile, to show
+# that no sound reaches the machine's default server either.
+source "$(dirname "$0")/lib.sh"
+start_server
+
+want=$'VOXIRA ERROR: Speech engine failed to initialize!\nVOXIRA ERROR: Error: no compatible speech engine found.'
+printf 'not a server\n' >"$WORK/not-a-socket"
+# PULSE_SERVER for VOXIRA | what it stands for
+cases=(
+  "unix:$WORK/missing|a socket that does not exist"
+  "unix:$WORK/not-a-socket|a plain file in the socket's place"
+)
+for case in "${cases[@]}"; do
+  server=${case%%|*}
+  what=${case#*|}
+  LAUNCH=(env "PULSE_SERVER=$server")
+  run_recorded Hello world
+  [[ "$ERR" == "$want" ]] || fail "$what: stderr was '$ERR'"
+  [[ -z "$OUT" ]] || fail "$what: stdout was '$OUT'"
+  [[ "$CODE" == 0 ]] || fail "$what: exit code $CODE"
+  [[ "$PEAK" == 0.000000 ]] || fail "$what: sound was recorded (peak $PEAK)"
+  awk -v s="$ELAPSED" 'BEGIN { exit !(s < 2) }' || fail "$what: took ${ELAPSED}s"
+  pass "$what: ended after ${ELAPSED}s"
+done
+finish

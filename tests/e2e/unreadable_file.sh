@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# A file that exists but cannot be opened is neither read nor spoken as a
+# name: nothing is heard, nothing printed, and the exit code is 0. A folder is
+# no file to read, so its name is spoken like any other text. VOXIRA runs as
+# an ordinary user here (root may open any file), against the same server.
+source "$(dirname "$0")/lib.sh"
+start_server
+
+cd "$WORK"
+# The build tree may not be reachable for another user.
+cp "$VOXIRA" "$WORK/voxira"
+VOXIRA=$WORK/voxira
+if ((EUID == 0)); then
+  LAUNCH=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+printf 'This file can be read. It has two sentences.\n' >readable.txt
+cp readable.txt secret.txt
+chmod 000 secret.txt
+mkdir -p notes
+printf 'notes\n' >notes.txt
+
+# name | a file whose reading the speech should match, or "silence"
+cases=(
+  "readable.txt|readable.txt"
+  "secret.txt|silence"
+  "notes|notes.txt"
+)
+for case in "${cases[@]}"; do
+  name=${case%%|*}
+  like=${case#*|}
+  run_recorded "$name"
+  [[ -z "$OUT$ERR" ]] || fail "$name: printed '$OUT$ERR'"
+  [[ "$CODE" == 0 ]] || fail "$name: exit code $CODE"
+  if [[ "$like" == silence ]]; then
+    [[ "$PEAK" == 0.000000 ]] || fail "$name: sound was recorded (peak $PEAK)"
+    pass "$name: silence"
+  else
+    want=$(espeak_seconds "$like")
+    if within_ratio "$SPOKEN" "$want" 0.7 1.4; then
+      pass "$name: ${SPOKEN}s of speech, espeak-ng ${want}s"
+    else
+      fail "$name: ${SPOKEN}s of speech where espeak-ng reads $like in ${want}s"
+    fi
+  fi
+done
+finish

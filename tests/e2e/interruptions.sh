@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# VOXIRA never outstays its welcome. Stopped by SIGINT or SIGTERM while it
-# speaks, it ends at once and its stream leaves the server with it. When the
-# server stops answering in the middle of a text, the text is given up after
-# a few seconds; when it never answers from the start, the two error lines
-# appear after a few seconds. The server is frozen with SIGSTOP for that.
+# VOXIRA never keeps anyone waiting. A text too long to synthesise in a
+# moment starts to sound at once, because synthesis streams into playback.
+# Stopped by SIGINT or SIGTERM while it speaks, VOXIRA ends at once and its
+# stream leaves the server with it. When the server stops answering in the
+# middle of a text, the text is given up after a few seconds; when it never
+# answers from the start, the two error lines appear after a few seconds.
+# The server is frozen with SIGSTOP for that.
 source "$(dirname "$0")/lib.sh"
 start_server
 
-long=$(for i in $(seq 40); do printf 'Here comes word number %d. ' "$i"; done)
+# About three hours of speech, which espeak-ng takes seconds to synthesise;
+# it still fits in one argument (at most 128 KiB).
+long=$(for i in $(seq 4000); do printf 'Here comes word number %d. ' "$i"; done)
 
 voxira_streams() {
   pactl list sink-inputs | grep -c 'application.name = "VOXIRA"' || true
@@ -35,6 +39,8 @@ at_most() { awk -v s="$1" -v max="$2" 'BEGIN { exit !(s <= max) }'; }
 for case in "INT|130" "TERM|143"; do
   signal=${case%%|*}
   want_code=${case#*|}
+  start_recording "$WORK/recording.raw"
+  launched_at=$(stat -c %s "$WORK/recording.raw")
   start_voxira
   sleep 1.5
   [[ "$(voxira_streams)" == 1 ]] || fail "SIG$signal: no VOXIRA stream while speaking"
@@ -43,9 +49,13 @@ for case in "INT|130" "TERM|143"; do
   wait_voxira "$start"
   [[ "$CODE" == "$want_code" ]] || fail "SIG$signal: exit code $CODE"
   at_most "$ELAPSED" 1 || fail "SIG$signal: took ${ELAPSED}s to end"
-  sleep 0.3
+  stop_recording
   [[ "$(voxira_streams)" == 0 ]] || fail "SIG$signal: a VOXIRA stream was left behind"
-  pass "SIG$signal: ended after ${ELAPSED}s"
+  # Two bytes a sample: the recorder's position when VOXIRA was launched.
+  first=$(awk -v lead="$(leading_silence "$WORK/recording.raw")" -v at="$launched_at" \
+    -v rate="$RATE" 'BEGIN { printf "%.3f", lead - at / (2 * rate) }')
+  at_most "$first" 0.6 || fail "SIG$signal: first sound ${first}s after the launch"
+  pass "SIG$signal: first sound after ${first}s, ended ${ELAPSED}s after the signal"
 done
 
 # The server freezes in the middle of the text.

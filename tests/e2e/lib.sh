@@ -126,6 +126,14 @@ speech_seconds() {
   soxi -D "$WORK/trimmed.wav"
 }
 
+# Seconds of silence at the start of a recording $1, all of it when it holds
+# nothing else.
+leading_silence() {
+  sox "${RAW[@]}" "$1" -t wav "$WORK/trimmed.wav" silence 1 0.01 1%
+  awk -v all="$(sox "${RAW[@]}" "$1" -n stat 2>&1 | awk '/^Length/ {print $3}')" \
+    -v rest="$(soxi -D "$WORK/trimmed.wav")" 'BEGIN { printf "%.3f", all - rest }'
+}
+
 # The loudest sample of a recording $1, from 0 to 1.
 peak_level() {
   sox "${RAW[@]}" "$1" -n stat 2>&1 | awk '/^Maximum amplitude/ {print $3}'

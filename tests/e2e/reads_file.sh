@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A file named on the command line is read aloud, sentence by sentence, for
 # about as long as espeak-ng's own reading of it: under a plain name, under a
-# name with spaces given as one argument, and under that name in quotes.
+# name with spaces given as one argument, and under that name in quotes. A
+# NUL byte in the text is read past, not taken for its end.
 source "$(dirname "$0")/lib.sh"
 start_server
 
@@ -12,10 +13,19 @@ Nobody on the platform seemed surprised.
 When it finally arrived, everyone climbed aboard in silence.
 TEXT
 cp story.txt "FILE WITH SPACES.txt"
-want=$(espeak_seconds story.txt)
+printf 'The first half\0and the second half of the line.\n' >nul.txt
+printf 'The first half and the second half of the line.\n' >nul-read.txt
 
-cases=(story.txt "FILE WITH SPACES.txt" '"FILE WITH SPACES.txt"')
-for name in "${cases[@]}"; do
+# argument | a file whose reading by espeak-ng the speech should match
+cases=(
+  "story.txt|story.txt"
+  "FILE WITH SPACES.txt|story.txt"
+  '"FILE WITH SPACES.txt"|story.txt'
+  "nul.txt|nul-read.txt"
+)
+for case in "${cases[@]}"; do
+  name=${case%%|*}
+  want=$(espeak_seconds "${case#*|}")
   run_recorded "$name"
   [[ -z "$OUT$ERR" ]] || fail "$name: printed '$OUT$ERR'"
   [[ "$CODE" == 0 ]] || fail "$name: exit code $CODE"

@@ -1,0 +1,224 @@
+// Contract tests of the POSIX file system: the real FileSystem::Create() in a
+// temporary folder, held to what the file test and the open promise on every
+// platform.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fakes/fake_platform.h"
+#include "reader/file_reader.h"
+#include "reader/file_system.h"
+#include "speech/speak_text.h"
+
+namespace voxira {
+namespace {
+
+// Every case runs in a fresh folder, made the current directory so that
+// relative names are resolved against it:
+//   plain.txt    "Hello. World"       folder/inside.txt
+//   link.txt  -> plain.txt            folder/.hidden-only/.x
+//   dangling  -> missing              a*b.txt (a name with a '*' in it)
+//   loop      -> loop                 .hidden, fifo, socket
+class FileSystemPosixTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gEngineFailed = 0;
+    char pattern[] = "/tmp/voxira-fs.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ASSERT_EQ(getcwd(saved_cwd_, sizeof(saved_cwd_)), saved_cwd_);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+
+    Write("plain.txt", "Hello. World");
+    Write(".hidden", "Hidden.");
+    Write("a*b.txt", "A star.");
+    ASSERT_EQ(mkdir("folder", 0755), 0);
+    Write("folder/inside.txt", "Inside.");
+    ASSERT_EQ(mkdir("folder/.hidden-only", 0755), 0);
+    Write("folder/.hidden-only/.x", "Hidden.");
+    ASSERT_EQ(symlink("plain.txt", "link.txt"), 0);
+    ASSERT_EQ(symlink("missing", "dangling"), 0);
+    ASSERT_EQ(symlink("loop", "loop"), 0);
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+
+    socket_ = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socket_, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "socket");
+    ASSERT_EQ(bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  }
+
+  void TearDown() override {
+    if (socket_ >= 0) close(socket_);
+    ASSERT_EQ(chdir(saved_cwd_), 0);
+    const std::string remove = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(std::system(remove.c_str()), 0);
+  }
+
+  static void Write(const std::string& name, const std::string& contents) {
+    std::ofstream(name, std::ios::binary) << contents;
+  }
+
+  // Reads all of |file| a few bytes at a time.
+  static std::string ReadAll(OpenFile& file) {
+    std::string all;
+    char buffer[5];
+    int64_t got;
+    while ((got = file.Read(buffer, sizeof(buffer))) > 0) all.append(buffer, got);
+    EXPECT_EQ(got, 0);
+    return all;
+  }
+
+  std::unique_ptr<FileSystem> files_ = FileSystem::Create();
+  std::string dir_;
+  char saved_cwd_[4096];
+  int socket_ = -1;
+};
+
+TEST_F(FileSystemPosixTest, FileTestAnswersTrueOnlyForVisiblePlainFiles) {
+  struct Case {
+    std::string name;
+    bool matches;
+  } cases[] = {
+      {"plain.txt", true},
+      {"./plain.txt", true},
+      {"folder/../plain.txt", true},
+      {"folder/inside.txt", true},  // relative to the current directory
+      {"link.txt", true},           // links are followed
+      {"PLAIN.TXT", false},         // names are compared exactly
+      {"missing.txt", false},
+      {"folder", false},
+      {".hidden", false},
+      {"fifo", false},
+      {"socket", false},
+      {"dangling", false},
+      {"loop", false},
+      {"/dev/null", false},
+      {"plain.txt/", false},  // no folder
+      {"", false},
+      {std::string("plain.txt\0.wav", 14), false},  // a NUL would cut the name short
+      // Wildcards in the last component, matched within that one folder.
+      {"pl*n.txt", true},
+      {"plain.tx?", true},
+      {"plain.tx??", false},
+      {"*.txt", true},
+      {"f*", false},      // only the FIFO and the folder match
+      {".hid*", false},   // only a hidden file matches
+      {"fol*/inside.txt", false},  // no wildcards in a folder component
+      {"fold?r/*", false},
+      // A name ending in '/' asks for any visible plain file inside.
+      {"folder/", true},
+      {"folder/.hidden-only/", false},
+      {"missing/", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.name));
+    EXPECT_EQ(MatchesExistingFile(c.name, *files_), c.matches);
+  }
+  const std::string absolute = dir_ + "/plain.txt";
+  EXPECT_TRUE(MatchesExistingFile(absolute, *files_));
+}
+
+TEST_F(FileSystemPosixTest, OpenGivesOnlyRegularFilesAndNeverBlocks) {
+  struct Case {
+    std::string name;
+    const char* contents;  // null: the open fails
+  } cases[] = {
+      {"plain.txt", "Hello. World"},
+      {"link.txt", "Hello. World"},
+      {"folder/inside.txt", "Inside."},
+      {"a*b.txt", "A star."},  // the open itself takes names as they stand
+      {"fifo", nullptr},       // no writer: a blocking open would hang here
+      {"socket", nullptr},
+      {"folder", nullptr},
+      {"folder/", nullptr},
+      {"dangling", nullptr},
+      {"loop", nullptr},
+      {"missing.txt", nullptr},
+      {"pl*n.txt", nullptr},
+      {"/dev/null", nullptr},
+      {"/dev/zero", nullptr},
+      {"", nullptr},
+      {std::string("plain.txt\0.wav", 14), nullptr},
+  };
+  // A hang ends the test process rather than the whole run.
+  alarm(10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.name));
+    std::unique_ptr<OpenFile> file = files_->OpenForReading(c.name);
+    ASSERT_EQ(file != nullptr, c.contents != nullptr);
+    if (file) {
+      EXPECT_EQ(ReadAll(*file), c.contents);
+    }
+  }
+  alarm(0);
+}
+
+TEST_F(FileSystemPosixTest, OpenIsReadOnlyAndNotInherited) {
+  std::unique_ptr<OpenFile> file = files_->OpenForReading("plain.txt");
+  ASSERT_NE(file, nullptr);
+  const std::string path = dir_ + "/plain.txt";
+  int found = 0;
+  for (int fd = 0; fd < 1024; ++fd) {
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(link.c_str(), target, sizeof(target));
+    if (length < 0 || std::string(target, length) != path) continue;
+    ++found;
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_ACCMODE, O_RDONLY);
+    EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+  }
+  EXPECT_EQ(found, 1);
+}
+
+TEST_F(FileSystemPosixTest, ReadingReturnsEveryByteOfALargeFile) {
+  std::string contents;
+  for (int i = 0; contents.size() < 300 * 1024; ++i) contents += static_cast<char>(i * 7 % 256);
+  Write("large.bin", contents);
+  std::unique_ptr<OpenFile> file = files_->OpenForReading("large.bin");
+  ASSERT_NE(file, nullptr);
+  std::string all;
+  std::vector<char> buffer(64 * 1024 + 3);
+  int64_t got;
+  while ((got = file->Read(buffer.data(), buffer.size())) > 0) all.append(buffer.data(), got);
+  EXPECT_EQ(got, 0);
+  EXPECT_EQ(all, contents);
+  EXPECT_EQ(file->Read(buffer.data(), buffer.size()), 0);  // and stays at the end
+}
+
+TEST_F(FileSystemPosixTest, NamesThatPassTheTestButCannotBeOpenedSpeakNothing) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> spoken;
+  } cases[] = {
+      {"plain.txt", {"\r\nHello.", " World"}},
+      {"pl*n.txt", {}},  // a name with a wildcard is never opened
+      {"a*b.txt", {}},   // not even when a file has that very name
+      {"folder/", {}},   // a folder is no file to read
+      // The test looks at 256 bytes, the open at 255: this name of 300 bytes
+      // passes the test as ".////...plain.txt" and is opened as "...plain.tx".
+      {"." + std::string(246, '/') + "plain.txt" + std::string(44, 'x'), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.name));
+    fakes::FakePlatform fake;
+    Platform platform{fake.desktop, *files_, fake.voices};
+    ASSERT_TRUE(MatchesExistingFile(c.name, *files_));
+    ReadFileAloud(c.name, platform);
+    EXPECT_EQ(fake.voices.spoken, c.spoken);
+  }
+}
+
+}  // namespace
+}  // namespace voxira

@@ -5,7 +5,8 @@
 # stream leaves the server with it. When the server stops answering in the
 # middle of a text, the text is given up after a few seconds; when it never
 # answers from the start, the two error lines appear after a few seconds.
-# The server is frozen with SIGSTOP for that.
+# The server is frozen with SIGSTOP for that. When it dies in the middle of a
+# text, VOXIRA ends at once, in silence.
 source "$(dirname "$0")/lib.sh"
 start_server
 
@@ -82,4 +83,17 @@ want=$'VOXIRA ERROR: Speech engine failed to initialize!\nVOXIRA ERROR: Error: n
 [[ "$CODE" == 0 ]] || fail "unanswering server: exit code $CODE"
 at_most "$ELAPSED" 5 || fail "unanswering server: took ${ELAPSED}s to end"
 pass "unanswering server: failed after ${ELAPSED}s"
+
+# Last, as it takes the server away: it dies in the middle of the text.
+start_voxira
+sleep 1.5
+kill -KILL "$SERVER_PID"
+start=$(date +%s.%N)
+wait_voxira "$start"
+{ wait "$SERVER_PID" || true; } 2>/dev/null
+forget_pid "$SERVER_PID"
+[[ "$CODE" == 0 ]] || fail "dead server: exit code $CODE"
+[[ -z "$(cat "$WORK/out" "$WORK/err")" ]] || fail "dead server: printed $(cat "$WORK/out" "$WORK/err")"
+at_most "$ELAPSED" 1 || fail "dead server: took ${ELAPSED}s to end"
+pass "dead server: ended after ${ELAPSED}s"
 finish

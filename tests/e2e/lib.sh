@@ -88,7 +88,7 @@ start_server() {
     echo "the PulseAudio server did not start" >&2
     exit 1
   fi
-  pacat --latency-msec=10 --raw /dev/zero &
+  pacat --latency-msec=10 --raw /dev/zero 2>"$WORK/keep-awake.log" &
   PIDS+=("$!")
 }
 

@@ -87,7 +87,7 @@ pass "unanswering server: failed after ${ELAPSED}s"
 # Last, as it takes the server away: it dies in the middle of the text.
 start_voxira
 sleep 1.5
-kill -KILL "$SERVER_PID"
+kill -TERM "$SERVER_PID"
 start=$(date +%s.%N)
 wait_voxira "$start"
 { wait "$SERVER_PID" || true; } 2>/dev/null

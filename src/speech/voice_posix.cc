@@ -123,7 +123,7 @@ class SpeechEngine {
   int OnSamples(const short* samples, int count);
   static int OnSynth(short* samples, int count, espeak_EVENT* events);
 
-  // All below are guarded by mutex_, unless marked as the worker's own.
+  // The ...Locked helpers need mutex_ held.
   bool DoneLocked(uint64_t ticket) const {
     return ticket <= finished_through_ || ticket <= cancelled_through_;
   }
@@ -134,6 +134,7 @@ class SpeechEngine {
     return std::max(last_progress_, audio_end_) + kStallGrace;
   }
 
+  // Guards everything below up to the worker's own members.
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable state_changed_;

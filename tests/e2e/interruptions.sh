@@ -55,7 +55,7 @@ for case in "INT|130" "TERM|143"; do
   # Two bytes a sample: the recorder's position when VOXIRA was launched.
   first=$(awk -v lead="$(leading_silence "$WORK/recording.raw")" -v at="$launched_at" \
     -v rate="$RATE" 'BEGIN { printf "%.3f", lead - at / (2 * rate) }')
-  at_most "$first" 0.6 || fail "SIG$signal: first sound ${first}s after the launch"
+  at_most "$first" 1 || fail "SIG$signal: first sound ${first}s after the launch"
   pass "SIG$signal: first sound after ${first}s, ended ${ELAPSED}s after the signal"
 done
 

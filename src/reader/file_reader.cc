@@ -1,6 +1,5 @@
 #include "reader/file_reader.h"
 
-#include "reader/line_reader.h"
 #include "reader/sentence_cutter.h"
 #include "speech/speak_text.h"
 
@@ -10,6 +9,7 @@ namespace {
 
 constexpr size_t kMaxSearchedName = 256;
 constexpr size_t kMaxOpenedName = 255;
+constexpr size_t kReadSize = 64 * 1024;
 
 bool IsBlank(std::string_view text) {
   return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
@@ -47,7 +47,6 @@ void ReadFileAloud(const std::string& name, Platform& platform) {
   std::unique_ptr<OpenFile> file = platform.files.OpenForReading(opened_name);
   if (!file) return;
 
-  LineReader lines(*file);
   SentenceCutter cutter(ClassesFor(platform.desktop));
   std::string chunk;
   auto speak_ready_chunks = [&] {
@@ -55,21 +54,20 @@ void ReadFileAloud(const std::string& name, Platform& platform) {
       SpeakText(chunk, platform.voices, platform.desktop);
     }
   };
-  while (!lines.AtEnd()) {
-    cutter.BeginLine();
-    std::string_view piece;
-    while (lines.NextPiece(&piece)) {
-      cutter.AppendToLine(piece);
-      speak_ready_chunks();
-    }
-    cutter.EndLine();
+  std::unique_ptr<char[]> buffer(new char[kReadSize]);
+  while (!cutter.TextEnded()) {
+    // A failed read ends the reading like the end of the file; what was read
+    // before it is still spoken.
+    const int64_t got = file->Read(buffer.get(), kReadSize);
+    if (got <= 0) break;
+    cutter.Feed(std::string_view(buffer.get(), static_cast<size_t>(got)));
     speak_ready_chunks();
   }
+  cutter.Finish();
+  speak_ready_chunks();
   // Nothing of the file is lost: the text after the last cut is spoken too.
-  const std::string_view rest = cutter.Pending();
-  if (!IsBlank(rest)) {
-    SpeakText(std::string(rest), platform.voices, platform.desktop);
-  }
+  const std::string rest = cutter.TakePending();
+  if (!IsBlank(rest)) SpeakText(rest, platform.voices, platform.desktop);
 }
 
 }  // namespace voxira

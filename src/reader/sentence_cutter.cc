@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,101 +15,188 @@ namespace {
 // that moving the rest down costs no more than the text it gets rid of.
 constexpr uint64_t kCompactAfter = 64 * 1024;
 
-}  // namespace
+constexpr char kEndOfText = 0x1A;
 
-template <typename T>
-void SentenceCutter::Queue<T>::DropUpTo(uint64_t front) {
-  while (head_ < items_.size()) {
-    const T& item = items_[head_];
-    uint64_t position;
-    if constexpr (std::is_same<T, uint64_t>::value) {
-      position = item;
-    } else {
-      position = item.position;
-    }
-    if (position > front) break;
-    ++head_;
-  }
-  if (head_ == items_.size()) {
-    items_.clear();
-    head_ = 0;
-  } else if (head_ >= 1024 && head_ * 2 >= items_.size()) {
-    items_.erase(items_.begin(), items_.begin() + static_cast<ptrdiff_t>(head_));
-    head_ = 0;
-  }
-}
+// Blank lines noted ahead of the front before the rest are searched for.
+constexpr size_t kMaxNotedBlankLines = 64 * 1024;
 
-SentenceCutter::SentenceCutter(const CharClasses& classes) : classes_(classes) {}
-
-void SentenceCutter::BeginLine() {
-  // CR LF holds no terminator, and a CR follows a terminator as a sentence
-  // end must; EndLine has settled the last one already.
-  text_ += "\r\n";
-  searching_ = true;
-  line_complete_ = false;
-  search_after_ = front_;
-}
-
-void SentenceCutter::AppendToLine(std::string_view bytes) {
-  const uint64_t from = text_start_ + text_.size() + 1;
-  while (!bytes.empty()) {
-    const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
-    if (lf == nullptr) {
-      text_.append(bytes);
-      break;
-    }
-    const size_t before = static_cast<size_t>(static_cast<const char*>(lf) - bytes.data());
-    text_.append(bytes.data(), before);
-    text_ += "\r\n";
-    bytes.remove_prefix(before + 1);
-  }
-  Classify(from, text_start_ + text_.size());
-}
-
-void SentenceCutter::EndLine() {
-  // The next byte will be the CR of the next line, or there is none: either
-  // way a terminator at the end is followed as a sentence end must be.
-  if (unsettled_ != 0) Settle(unsettled_, true);
-  line_complete_ = true;
-}
-
-const char* SentenceCutter::FindTerminator(const char* from, const char* to) {
+// The first byte in [from, to) that is one of |a|, |b|, |c|, |d|, or |to|.
+// Sixteen bytes at a time where the processor allows: most of a text is
+// letters and spaces.
+const char* FindAny(const char* from, const char* to, char a, char b, char c, char d) {
 #if defined(__SSE2__)
-  // Sixteen bytes at a time: most of a text is letters and spaces.
-  const __m128i colon = _mm_set1_epi8(':');
-  const __m128i stop = _mm_set1_epi8('.');
-  const __m128i bang = _mm_set1_epi8('!');
-  const __m128i question = _mm_set1_epi8('?');
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
+  const __m128i vc = _mm_set1_epi8(c), vd = _mm_set1_epi8(d);
   while (to - from >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, colon), _mm_cmpeq_epi8(v, stop)),
-                                     _mm_or_si128(_mm_cmpeq_epi8(v, bang), _mm_cmpeq_epi8(v, question)));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, vc), _mm_cmpeq_epi8(v, vd)));
     const int mask = _mm_movemask_epi8(hit);
     if (mask != 0) return from + __builtin_ctz(static_cast<unsigned>(mask));
     from += 16;
   }
 #endif
   for (; from < to; ++from) {
-    const char c = *from;
-    if (c == ':' || c == '.' || c == '!' || c == '?') return from;
+    const char x = *from;
+    if (x == a || x == b || x == c || x == d) return from;
   }
   return to;
 }
 
-void SentenceCutter::Classify(uint64_t from, uint64_t to) {
-  if (from > to) return;
-  if (unsettled_ != 0) Settle(unsettled_, classes_.Is(ByteAt(from), kFollower));
+// The offset of the first CR LF CR LF in |size| bytes at |text|, or npos.
+size_t FindBlankLine(const char* text, size_t size) {
+  size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; at + 19 <= size; at += 16) {
+    const char* p = text + at;
+    auto load = [p](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); };
+    const __m128i hit = _mm_and_si128(
+        _mm_and_si128(_mm_cmpeq_epi8(load(0), cr), _mm_cmpeq_epi8(load(1), lf)),
+        _mm_and_si128(_mm_cmpeq_epi8(load(2), cr), _mm_cmpeq_epi8(load(3), lf)));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; at + 4 <= size; ++at) {
+    if (text[at] == '\r' && text[at + 1] == '\n' && text[at + 2] == '\r' && text[at + 3] == '\n') {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+template <typename T>
+void SentenceCutter::Queue<T>::PopFront() {
+  ++head_;
+  if (head_ == items_.size()) {
+    items_.clear();
+    head_ = 0;
+  } else if (head_ >= 1024 && head_ * 2 >= items_.size()) {
+    items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
+    head_ = 0;
+  }
+}
+
+SentenceCutter::SentenceCutter(const CharClasses& classes) : classes_(classes) {}
+
+void SentenceCutter::Feed(std::string_view bytes) {
+  const uint64_t from = TextEnd() + 1;
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  while (at < end && !text_ended_) {
+    if (after_cr_) {
+      after_cr_ = false;
+      if (*at == '\n') {  // the LF of a CR LF line end
+        ++at;
+        continue;
+      }
+    }
+    const char* special = FindAny(at, end, '\r', '\n', kEndOfText, '\r');
+    if (special > at) {
+      StartLine();
+      text_.append(at, static_cast<size_t>(special - at));
+    }
+    if (special == end) break;
+    switch (*special) {
+      case '\r':
+        StartLine();
+        EndLine();
+        after_cr_ = true;
+        break;
+      case '\n':
+        StartLine();
+        AppendLineBreak();
+        break;
+      default:  // 0x1A ends the line before it and the text
+        if (in_line_) EndLine();
+        text_ended_ = true;
+        break;
+    }
+    at = special + 1;
+  }
+  Classify(from);
+}
+
+void SentenceCutter::Finish() {
+  if (in_line_) EndLine();
+  Classify(TextEnd() + 1);
+}
+
+void SentenceCutter::StartLine() {
+  if (in_line_) return;
+  in_line_ = true;
+  AppendLineBreak();
+  lines_.PushBack(Line{0, 0, false});
+}
+
+void SentenceCutter::AppendLineBreak() {
+  const uint64_t end = TextEnd();
+  if (last_line_break_end_ == end && end != 0) {
+    const uint64_t blank_line = end - 1;
+    if (unnoted_blank_lines_ == 0 && blank_lines_.Size() < kMaxNotedBlankLines) {
+      blank_lines_.PushBack(blank_line);
+    } else if (unnoted_blank_lines_ == 0) {
+      unnoted_blank_lines_ = blank_line;
+    }
+  }
+  text_.push_back('\r');
+  text_.push_back('\n');
+  last_line_break_end_ = end + 2;
+}
+
+void SentenceCutter::EndLine() {
+  in_line_ = false;
+  lines_.Back().end = TextEnd();
+}
+
+void SentenceCutter::AnnotateLinesBefore(uint64_t position) {
+  while (annotated_lines_ < lines_.Size()) {
+    Line& line = lines_.At(annotated_lines_);
+    if (line.end == 0 || line.end >= position) break;
+    line.last_terminator = last_terminator_;
+    // A terminator at the very end of a line is followed by the CR of the
+    // next line, or by the end of the text: as a sentence end must be.
+    line.last_followed = last_terminator_followed_ || last_terminator_ == line.end;
+    ++annotated_lines_;
+  }
+}
+
+void SentenceCutter::Classify(uint64_t from) {
+  const uint64_t to = TextEnd();
+  if (unsettled_ != 0 && from <= to) Settle(unsettled_, classes_.Is(ByteAt(from), kFollower));
   const char* base = text_.data() - text_start_ - 1;  // base[a] is the byte at position a
-  const char* end = base + to + 1;
-  for (const char* at = FindTerminator(base + from, end); at != end;
-       at = FindTerminator(at + 1, end)) {
-    const uint64_t a = static_cast<uint64_t>(at - base);
+  const char* const end = base + to + 1;
+  for (const char* t = FindAny(base + from, end, ':', '.', '!', '?'); t != end;
+       t = FindAny(t + 1, end, ':', '.', '!', '?')) {
+    const uint64_t a = static_cast<uint64_t>(t - base);
+    AnnotateLinesBefore(a);
     last_terminator_ = a;
-    if (a == to) {
+    if (t + 1 == end) {
       unsettled_ = a;
     } else {
-      Settle(a, classes_.Is(static_cast<unsigned char>(at[1]), kFollower));
+      Settle(a, classes_.Is(static_cast<unsigned char>(t[1]), kFollower));
     }
+  }
+  // Once the text's last line has ended, whatever comes next begins with the
+  // CR of a new line, or nothing comes.
+  if (unsettled_ != 0 && !in_line_) Settle(unsettled_, true);
+  AnnotateLinesBefore(to + 1);
+}
+
+void SentenceCutter::Settle(uint64_t terminator, bool followed) {
+  unsettled_ = 0;
+  last_terminator_followed_ = followed;
+  if (!followed) return;
+  UpdateWordTo(terminator - 1);
+  const bool accepted =
+      last_opener_ == 0 || (last_opener_ != terminator - 2 && vowel_since_opener_);
+  if (accepted) {
+    sentence_ends_.PushBack(terminator);
+  } else {
+    opener_bound_.PushBack({terminator, last_opener_});
   }
 }
 
@@ -137,34 +223,27 @@ void SentenceCutter::UpdateWordTo(uint64_t last) {
   word_checked_ = last;
 }
 
-void SentenceCutter::Settle(uint64_t terminator, bool followed) {
-  unsettled_ = 0;
-  last_terminator_followed_ = followed;
-  if (!followed) return;
-  UpdateWordTo(terminator - 1);
-  const bool accepted =
-      last_opener_ == 0 || (last_opener_ != terminator - 2 && vowel_since_opener_);
-  if (accepted) {
-    sentence_ends_.PushBack(terminator);
-  } else {
-    opener_bound_.PushBack({terminator, last_opener_});
+// The first item in [first, last) whose position is above |value|. Searches
+// mostly want one of the first few items, so those are tried one by one.
+template <typename T, typename Position>
+const T* FirstAbove(const T* first, const T* last, uint64_t value, Position position) {
+  for (int i = 0; i < 8 && first != last; ++i, ++first) {
+    if (position(*first) > value) return first;
   }
+  return std::upper_bound(first, last, value,
+                          [&](uint64_t v, const T& item) { return v < position(item); });
 }
 
 uint64_t SentenceCutter::FirstSentenceEndAfter(uint64_t after) const {
   uint64_t found = 0;
-  // Most searches want the first entry; look there before searching.
-  const uint64_t* end = sentence_ends_.begin();
-  if (end != sentence_ends_.end() && *end <= after) {
-    end = std::upper_bound(end, sentence_ends_.end(), after);
-  }
+  const uint64_t* end = FirstAbove(sentence_ends_.begin(), sentence_ends_.end(), after,
+                                   [](uint64_t p) { return p; });
   if (end != sentence_ends_.end()) found = *end;
-  if (opener_bound_.begin() == opener_bound_.end()) return found;
   // Openers only grow along the text, so if the first bound terminator after
   // |after| still has its opener, so do all later ones.
-  const OpenerBound* bound = std::upper_bound(
-      opener_bound_.begin(), opener_bound_.end(), std::max(after, front_),
-      [](uint64_t value, const OpenerBound& e) { return value < e.position; });
+  const OpenerBound* bound =
+      FirstAbove(opener_bound_.begin(), opener_bound_.end(), std::max(after, front_),
+                 [](const OpenerBound& e) { return e.position; });
   if (bound != opener_bound_.end() && bound->opener <= front_ &&
       (found == 0 || bound->position < found)) {
     found = bound->position;
@@ -173,30 +252,44 @@ uint64_t SentenceCutter::FirstSentenceEndAfter(uint64_t after) const {
 }
 
 uint64_t SentenceCutter::FirstBlankLineUpTo(uint64_t limit) {
-  if (blank_line_ <= front_) {
-    blank_line_ = 0;
-    blank_line_searched_ = std::max(blank_line_searched_, front_ + 1);
-    const uint64_t last_byte = std::min<uint64_t>(limit, text_start_ + text_.size());
-    if (last_byte >= blank_line_searched_ + 3) {
-      const std::string_view window(text_.data() + (blank_line_searched_ - text_start_ - 1),
-                                    last_byte - blank_line_searched_ + 1);
-      const size_t at = window.find("\r\n\r\n");
-      if (at != std::string_view::npos) {
-        blank_line_ = blank_line_searched_ + at;
-        blank_line_searched_ = blank_line_;
-      } else {
-        blank_line_searched_ = last_byte - 2;
+  uint64_t blank_line = 0;
+  if (!blank_lines_.Empty()) {
+    blank_line = blank_lines_.Front();
+  } else if (unnoted_blank_lines_ != 0) {
+    if (blank_line_found_ <= front_) {
+      // Search on from where the last search stopped, up to |limit|.
+      blank_line_found_ = 0;
+      blank_line_searched_ = std::max({blank_line_searched_, front_ + 1, unnoted_blank_lines_});
+      const uint64_t last_byte = std::min(limit, TextEnd());
+      if (last_byte >= blank_line_searched_ + 3) {
+        const size_t at = FindBlankLine(text_.data() + (blank_line_searched_ - text_start_ - 1),
+                                        last_byte - blank_line_searched_ + 1);
+        if (at != std::string_view::npos) {
+          blank_line_found_ = blank_line_searched_ + at;
+          blank_line_searched_ = blank_line_found_;
+        } else {
+          blank_line_searched_ = last_byte - 2;
+        }
       }
     }
-    if (blank_line_ == 0) return 0;
+    blank_line = blank_line_found_;
   }
-  return blank_line_ + 3 <= limit ? blank_line_ : 0;
+  return blank_line != 0 && blank_line + 3 <= limit ? blank_line : 0;
 }
 
-void SentenceCutter::Cut(uint64_t end) {
+void SentenceCutter::Cut(uint64_t end, std::string* chunk) {
+  const uint64_t blank_line = FirstBlankLineUpTo(end);
+  if (blank_line != 0) end = blank_line + 3;
+  const uint64_t length = end - front_;
+  chunk->assign(text_.data() + (front_ - text_start_), length);
+  search_after_ = end + length;
+
   front_ = end;
-  sentence_ends_.DropUpTo(front_);
-  opener_bound_.DropUpTo(front_);
+  while (!sentence_ends_.Empty() && sentence_ends_.Front() <= front_) sentence_ends_.PopFront();
+  while (!opener_bound_.Empty() && opener_bound_.Front().position <= front_) {
+    opener_bound_.PopFront();
+  }
+  while (!blank_lines_.Empty() && blank_lines_.Front() <= front_) blank_lines_.PopFront();
   // The word state may still look back at the byte of the front itself.
   const uint64_t keep_after = std::min(front_, word_checked_);
   const uint64_t consumed = keep_after - text_start_;
@@ -207,35 +300,47 @@ void SentenceCutter::Cut(uint64_t end) {
 }
 
 bool SentenceCutter::TakeChunk(std::string* chunk) {
-  if (!searching_) return false;
-  uint64_t end = FirstSentenceEndAfter(search_after_);
-  if (end == 0) {
+  while (!lines_.Empty()) {
+    const Line& line = lines_.Front();
+    const uint64_t limit = line.end != 0 ? line.end : TextEnd();
+    uint64_t end = FirstSentenceEndAfter(search_after_);
+    if (end != 0 && end <= limit) {
+      Cut(end, chunk);
+      return true;
+    }
     // Until the line is complete, more of it may still bring a sentence end.
-    if (!line_complete_) return false;
+    if (line.end == 0) return false;
     // The search ran out. If it ran out behind a terminator that was not
     // followed as a sentence end must be, a text that does not begin with a
     // space or a CR is searched once more from its start.
-    if (last_terminator_ > search_after_ && !last_terminator_followed_ &&
+    if (line.last_terminator > search_after_ && !line.last_followed &&
         !classes_.Is(ByteAt(front_ + 1), kFollower)) {
       end = FirstSentenceEndAfter(front_);
+      if (end != 0 && end <= limit) {
+        Cut(end, chunk);
+        return true;
+      }
     }
-    if (end == 0) {
-      searching_ = false;
-      return false;
+    // This line's searches are over; the next line's start at the front.
+    lines_.PopFront();
+    --annotated_lines_;
+    search_after_ = front_;
+    // A later line's first search and its search from the start both look
+    // from the front, so complete lines that end before what that finds have
+    // nothing to cut.
+    const uint64_t next = FirstSentenceEndAfter(front_);
+    while (!lines_.Empty() && lines_.Front().end != 0 && (next == 0 || lines_.Front().end < next)) {
+      lines_.PopFront();
+      --annotated_lines_;
     }
   }
-  const uint64_t blank_line = FirstBlankLineUpTo(end);
-  if (blank_line != 0) end = blank_line + 3;
-
-  const uint64_t length = end - front_;
-  chunk->assign(text_.data() + (front_ - text_start_), length);
-  Cut(end);
-  search_after_ = front_ + length;
-  return true;
+  return false;
 }
 
-std::string_view SentenceCutter::Pending() const {
-  return std::string_view(text_).substr(front_ - text_start_);
+std::string SentenceCutter::TakePending() {
+  text_.erase(0, front_ - text_start_);
+  text_start_ = front_;
+  return std::move(text_);
 }
 
 }  // namespace voxira

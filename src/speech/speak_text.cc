@@ -17,14 +17,20 @@ constexpr double kPollTimeoutMs = 100.0;
 // Pauses 10 ms for every CR LF pair (left to right, without overlap) and once
 // more when bytes follow the last pair or there is no pair at all.
 void MakePacingPauses(const std::string& text, Desktop& desktop) {
-  size_t from = 0;
-  for (;;) {
-    const size_t pair = text.find("\r\n", from);
-    if (pair == std::string::npos) break;
-    desktop.Pause(kPacingPauseMs);
-    from = pair + 2;
+  const char* from = text.data();
+  const char* const end = from + text.size();
+  while (const void* cr = std::memchr(from, '\r', static_cast<size_t>(end - from))) {
+    const char* at = static_cast<const char*>(cr);
+    if (at + 1 == end) break;
+    if (at[1] == '\n') {
+      desktop.Pause(kPacingPauseMs);
+      from = at + 2;
+    } else {
+      from = at + 1;
+    }
+    if (from == end) return;
   }
-  if (from < text.size()) desktop.Pause(kPacingPauseMs);
+  if (from < end) desktop.Pause(kPacingPauseMs);
 }
 
 // Polls until the engine answers that it has finished, giving up after too

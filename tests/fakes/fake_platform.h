@@ -28,6 +28,11 @@ class FakeDesktop : public Desktop {
 
   LocalTime Now() override {
     ++clock_reads;
+    if (!later_times.empty()) {
+      now = later_times.front();
+      later_times.erase(later_times.begin());
+      return now;
+    }
     return now;
   }
   void UpperCase(std::string* text) override {
@@ -47,6 +52,7 @@ class FakeDesktop : public Desktop {
   }
 
   LocalTime now;
+  std::vector<LocalTime> later_times;  // handed out one per read, when set
   int clock_reads = 0;
   int64_t paused_ms = 0;
 

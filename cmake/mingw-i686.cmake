@@ -7,8 +7,8 @@ set(CMAKE_SYSTEM_PROCESSOR x86)
 set(VOXIRA_MINGW_TRIPLE i686-w64-mingw32)
 # The win32 thread model needs no winpthread DLL; the posix one is the
 # fallback where only it is installed (static linking covers it too).
-find_program(CMAKE_CXX_COMPILER NAMES ${VOXIRA_MINGW_TRIPLE}-g++-win32 ${VOXIRA_MINGW_TRIPLE}-g++ REQUIRED)
-find_program(CMAKE_C_COMPILER NAMES ${VOXIRA_MINGW_TRIPLE}-gcc-win32 ${VOXIRA_MINGW_TRIPLE}-gcc REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${VOXIRA_MINGW_TRIPLE}-g++-posix REQUIRED)
+find_program(CMAKE_C_COMPILER NAMES ${VOXIRA_MINGW_TRIPLE}-gcc-posix REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${VOXIRA_MINGW_TRIPLE}-windres REQUIRED)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${VOXIRA_MINGW_TRIPLE})

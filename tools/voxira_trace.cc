@@ -19,6 +19,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "front/command_tail.h"
 #include "front/desktop.h"
@@ -115,6 +116,21 @@ struct ChunkCount {
 class TraceVoice : public Voice {
  public:
   explicit TraceVoice(ChunkCount* count) : count_(count) {}
+
+  // One voice is alive at a time, and a file makes one per chunk: keep the
+  // last one's memory for the next rather than going to the heap each time.
+  static void* operator new(size_t size) {
+    if (spare_ != nullptr && size == sizeof(TraceVoice)) return std::exchange(spare_, nullptr);
+    return ::operator new(size);
+  }
+  static void operator delete(void* p, size_t size) {
+    if (spare_ == nullptr && size == sizeof(TraceVoice)) {
+      spare_ = p;
+    } else {
+      ::operator delete(p);
+    }
+  }
+
   ~TraceVoice() override {
     if (count_ != nullptr) {
       ++count_->chunks;
@@ -138,7 +154,10 @@ class TraceVoice : public Voice {
  private:
   ChunkCount* count_;
   std::string text_;
+  static void* spare_;
 };
+
+void* TraceVoice::spare_ = nullptr;
 
 class TraceVoices : public VoiceFactory {
  public:

@@ -48,6 +48,7 @@ void ReadFileAloud(const std::string& name, Platform& platform) {
   if (!file) return;
 
   SentenceCutter cutter(ClassesFor(platform.desktop));
+  if (file->SizeHint() > 0) cutter.ExpectFileSize(static_cast<uint64_t>(file->SizeHint()));
   std::string chunk;
   auto speak_ready_chunks = [&] {
     while (cutter.TakeChunk(&chunk)) {

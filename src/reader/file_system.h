@@ -33,6 +33,10 @@ class OpenFile {
   // Reads up to |size| bytes. Returns the number read, 0 at the end of the
   // file, or -1 when the read failed.
   virtual int64_t Read(char* buffer, size_t size) = 0;
+
+  // The file's size when it was opened, or -1 when unknown. Only a hint for
+  // buffering: the reading goes on until Read reports the end.
+  virtual int64_t SizeHint() const { return -1; }
 };
 
 // The file-system operations of the file reader. Abstract so that tests can

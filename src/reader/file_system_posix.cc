@@ -88,7 +88,7 @@ class WildcardSearch : public DirectorySearch {
 
 class PosixFile : public OpenFile {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  PosixFile(int fd, int64_t size) : fd_(fd), size_(size) {}
   ~PosixFile() override { close(fd_); }
 
   int64_t Read(char* buffer, size_t size) override {
@@ -99,8 +99,11 @@ class PosixFile : public OpenFile {
     }
   }
 
+  int64_t SizeHint() const override { return size_; }
+
  private:
   const int fd_;
+  const int64_t size_;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -148,7 +151,7 @@ class PosixFileSystem : public FileSystem {
       close(fd);
       return nullptr;
     }
-    return std::unique_ptr<OpenFile>(new PosixFile(fd));
+    return std::unique_ptr<OpenFile>(new PosixFile(fd, static_cast<int64_t>(st.st_size)));
   }
 
  private:

@@ -17,6 +17,10 @@ constexpr uint64_t kCompactAfter = 64 * 1024;
 
 constexpr char kEndOfText = 0x1A;
 
+// A pending text this large is taken to be a file without cuts, and is given
+// room for the rest of the file at once rather than doubled again and again.
+constexpr size_t kLargePending = 1024 * 1024;
+
 // Blank lines noted ahead of the front before the rest are searched for.
 constexpr size_t kMaxNotedBlankLines = 64 * 1024;
 
@@ -83,6 +87,12 @@ void SentenceCutter::Queue<T>::PopFront() {
 SentenceCutter::SentenceCutter(const CharClasses& classes) : classes_(classes) {}
 
 void SentenceCutter::Feed(std::string_view bytes) {
+  fed_ += bytes.size();
+  if (text_.size() >= kLargePending && expected_size_ > fed_) {
+    const uint64_t rest = expected_size_ - fed_ + bytes.size();
+    const uint64_t room = text_.size() + rest + rest / 16;
+    if (text_.capacity() < room) text_.reserve(room);
+  }
   const uint64_t from = TextEnd() + 1;
   const char* at = bytes.data();
   const char* const end = at + bytes.size();
@@ -142,8 +152,7 @@ void SentenceCutter::AppendLineBreak() {
       unnoted_blank_lines_ = blank_line;
     }
   }
-  text_.push_back('\r');
-  text_.push_back('\n');
+  text_.append("\r\n", 2);
   last_line_break_end_ = end + 2;
 }
 
@@ -300,10 +309,10 @@ void SentenceCutter::Cut(uint64_t end, std::string* chunk) {
 }
 
 bool SentenceCutter::TakeChunk(std::string* chunk) {
+  uint64_t end = FirstSentenceEndAfter(search_after_);
   while (!lines_.Empty()) {
     const Line& line = lines_.Front();
     const uint64_t limit = line.end != 0 ? line.end : TextEnd();
-    uint64_t end = FirstSentenceEndAfter(search_after_);
     if (end != 0 && end <= limit) {
       Cut(end, chunk);
       return true;
@@ -315,9 +324,9 @@ bool SentenceCutter::TakeChunk(std::string* chunk) {
     // space or a CR is searched once more from its start.
     if (line.last_terminator > search_after_ && !line.last_followed &&
         !classes_.Is(ByteAt(front_ + 1), kFollower)) {
-      end = FirstSentenceEndAfter(front_);
-      if (end != 0 && end <= limit) {
-        Cut(end, chunk);
+      const uint64_t again = FirstSentenceEndAfter(front_);
+      if (again != 0 && again <= limit) {
+        Cut(again, chunk);
         return true;
       }
     }
@@ -328,8 +337,8 @@ bool SentenceCutter::TakeChunk(std::string* chunk) {
     // A later line's first search and its search from the start both look
     // from the front, so complete lines that end before what that finds have
     // nothing to cut.
-    const uint64_t next = FirstSentenceEndAfter(front_);
-    while (!lines_.Empty() && lines_.Front().end != 0 && (next == 0 || lines_.Front().end < next)) {
+    end = FirstSentenceEndAfter(front_);
+    while (!lines_.Empty() && lines_.Front().end != 0 && (end == 0 || lines_.Front().end < end)) {
       lines_.PopFront();
       --annotated_lines_;
     }

@@ -28,6 +28,10 @@ class SentenceCutter {
  public:
   explicit SentenceCutter(const CharClasses& classes = CharClasses());
 
+  // Tells how many bytes the file is expected to hold, so that a pending text
+  // that grows large can be given room for the rest at once.
+  void ExpectFileSize(uint64_t bytes) { expected_size_ = bytes; }
+
   // Adds the next bytes of the file.
   void Feed(std::string_view bytes);
 
@@ -102,6 +106,9 @@ class SentenceCutter {
   std::string text_;
   uint64_t text_start_ = 0;
   uint64_t front_ = 0;
+
+  uint64_t expected_size_ = 0;
+  uint64_t fed_ = 0;
 
   bool in_line_ = false;
   bool after_cr_ = false;  // an LF right now would end the same line

@@ -27,12 +27,22 @@ CharClasses::CharClasses() {
     const int upper = (b >= 'a' && b <= 'z') ? b - 'a' + 'A' : b;
     if (IsUpperVowel(static_cast<unsigned char>(upper))) bits_[b] |= kVowel;
   }
+  NoteWhetherVowelsAreAscii();
 }
 
 CharClasses::CharClasses(const unsigned char (&upper)[256]) {
   FillFixedClasses(bits_);
   for (int b = 0; b < 256; ++b) {
     if (IsUpperVowel(upper[b])) bits_[b] |= kVowel;
+  }
+  NoteWhetherVowelsAreAscii();
+}
+
+void CharClasses::NoteWhetherVowelsAreAscii() {
+  ascii_vowels_only_ = true;
+  for (int b = 0; b < 256; ++b) {
+    const bool ascii_vowel = b != 0 && std::strchr("aeiouyAEIOUY", b) != nullptr;
+    if (ascii_vowel != ((bits_[b] & kVowel) != 0)) ascii_vowels_only_ = false;
   }
 }
 

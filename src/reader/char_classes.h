@@ -25,8 +25,14 @@ class CharClasses {
   uint8_t operator[](unsigned char byte) const { return bits_[byte]; }
   bool Is(unsigned char byte, CharClass c) const { return (bits_[byte] & c) != 0; }
 
+  // True when the vowels are exactly a, e, i, o, u, y in either case.
+  bool HasAsciiVowelsOnly() const { return ascii_vowels_only_; }
+
  private:
+  void NoteWhetherVowelsAreAscii();
+
   uint8_t bits_[256];
+  bool ascii_vowels_only_ = false;
 };
 
 }  // namespace voxira

@@ -178,8 +178,7 @@ void SentenceCutter::Classify(uint64_t from) {
   if (unsettled_ != 0 && from <= to) Settle(unsettled_, classes_.Is(ByteAt(from), kFollower));
   const char* base = text_.data() - text_start_ - 1;  // base[a] is the byte at position a
   const char* const end = base + to + 1;
-  for (const char* t = FindAny(base + from, end, ':', '.', '!', '?'); t != end;
-       t = FindAny(t + 1, end, ':', '.', '!', '?')) {
+  auto judge = [&](const char* t) {
     const uint64_t a = static_cast<uint64_t>(t - base);
     AnnotateLinesBefore(a);
     last_terminator_ = a;
@@ -188,6 +187,23 @@ void SentenceCutter::Classify(uint64_t from) {
     } else {
       Settle(a, classes_.Is(static_cast<unsigned char>(t[1]), kFollower));
     }
+  };
+  const char* at = base + from;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, taking every terminator of a block in turn.
+  const __m128i colon = _mm_set1_epi8(':'), stop = _mm_set1_epi8('.');
+  const __m128i bang = _mm_set1_epi8('!'), question = _mm_set1_epi8('?');
+  for (; end - at >= 16; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, colon), _mm_cmpeq_epi8(v, stop)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, bang), _mm_cmpeq_epi8(v, question)));
+    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0; mask &= mask - 1) {
+      judge(at + __builtin_ctz(mask));
+    }
+  }
+#endif
+  for (at = FindAny(at, end, ':', '.', '!', '?'); at != end; at = FindAny(at + 1, end, ':', '.', '!', '?')) {
+    judge(at);
   }
   // Once the text's last line has ended, whatever comes next begins with the
   // CR of a new line, or nothing comes.
@@ -213,6 +229,35 @@ void SentenceCutter::UpdateWordTo(uint64_t last) {
   if (last <= word_checked_) return;
   const unsigned char* base =
       reinterpret_cast<const unsigned char*>(text_.data()) - text_start_ - 1;
+#if defined(__SSE2__)
+  // Most words are short: look at the sixteen bytes up to |last| at once,
+  // when they are all new and the vowels are the plain ASCII ones.
+  if (last >= word_checked_ + 16 && last >= text_start_ + 16 && classes_.HasAsciiVowelsOnly()) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + last - 15));
+    const __m128i openers =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('('))),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('[')),
+                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('{'))));
+    const unsigned opener_mask = static_cast<unsigned>(_mm_movemask_epi8(openers));
+    if (opener_mask != 0) {
+      const int top = 31 - __builtin_clz(opener_mask);  // the last opener in the block
+      const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+      const __m128i vowels = _mm_or_si128(
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('a')),
+                                    _mm_cmpeq_epi8(lower, _mm_set1_epi8('e'))),
+                       _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('i')),
+                                    _mm_cmpeq_epi8(lower, _mm_set1_epi8('o')))),
+          _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('u')),
+                       _mm_cmpeq_epi8(lower, _mm_set1_epi8('y'))));
+      const unsigned vowel_mask = static_cast<unsigned>(_mm_movemask_epi8(vowels));
+      last_opener_ = last - 15 + static_cast<uint64_t>(top);
+      vowel_since_opener_ = (vowel_mask >> top) != 0;
+      word_checked_ = last;
+      return;
+    }
+  }
+#endif
   uint64_t opener = 0;
   for (uint64_t i = last; i > word_checked_; --i) {
     if (classes_.Is(base[i], kOpener)) {

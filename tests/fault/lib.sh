@@ -1,0 +1,30 @@
+# Shared by the fault tests. Builds on the end-to-end tests' helpers (a
+# private PulseAudio server with a null sink, a recorder on its monitor, a
+# work folder and verdicts, all cleaned up on exit), and adds a bounded run.
+# Source it with the paths of voxira and voxira-trace.
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh" "$1"
+TRACE=$(realpath "${2:?usage: $0 PATH-TO-VOXIRA PATH-TO-VOXIRA-TRACE}")
+
+# Runs a command with stdin from the file $STDIN (default: nothing) and sets
+# OUT, ERR (the last newline dropped), CODE and ELAPSED (seconds). A command
+# still running after $1 seconds is killed, counts as a failure of $WHAT and
+# leaves CODE at 124 or 137.
+run_bounded() {
+  local bound=$1 start
+  shift
+  start=$(date +%s.%N)
+  CODE=0
+  timeout --kill-after=2 "$bound" "$@" <"${STDIN:-/dev/null}" >"$WORK/out" 2>"$WORK/err" ||
+    CODE=$?
+  ELAPSED=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", b - a }')
+  OUT=$(cat "$WORK/out")
+  ERR=$(cat "$WORK/err")
+  if ((CODE == 124 || CODE == 137)); then
+    fail "${WHAT:-run}: still running after ${bound}s"
+  fi
+}
+
+at_most() { awk -v s="$1" -v max="$2" 'BEGIN { exit !(s <= max) }'; }
+
+# The number of playback streams on the private server.
+stream_count() { pactl list short sink-inputs | wc -l; }

@@ -22,6 +22,14 @@ constexpr uint32_t kErrorBoxStyle = 0x2010;  // OK, stop sign, task-modal
 constexpr uint32_t kAboutBoxStyle = 0x1040;  // OK, information, system-modal
 constexpr uint32_t kIconHandBit = 0x0010;
 
+// Upper-cases a to z in place and leaves every other byte as it is: all that
+// the keyword and vowel tests rely on, where no system upper-casing is used.
+inline void UpperCaseAscii(std::string* text) {
+  for (char& c : *text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+}
+
 // The desktop services the program needs: the clock, upper-casing, a plain
 // pause and message boxes. Abstract so that tests can record what happens
 // instead of sleeping or showing windows.

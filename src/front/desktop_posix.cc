@@ -40,11 +40,7 @@ class PosixDesktop : public Desktop {
 
   // ASCII only: the speech library changes the process's LC_CTYPE, and the
   // keyword and vowel tests need nothing but a to z.
-  void UpperCase(std::string* text) override {
-    for (char& c : *text) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
+  void UpperCase(std::string* text) override { UpperCaseAscii(text); }
 
   void ShowMessageBox(const std::string& text, const std::string& title,
                       uint32_t style) override {

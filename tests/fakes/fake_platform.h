@@ -35,11 +35,7 @@ class FakeDesktop : public Desktop {
     }
     return now;
   }
-  void UpperCase(std::string* text) override {
-    for (char& c : *text) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
+  void UpperCase(std::string* text) override { UpperCaseAscii(text); }
   void ShowMessageBox(const std::string& text, const std::string& title,
                       uint32_t style) override {
     char hex[16];

@@ -6,6 +6,7 @@
 
 #include "fakes/fake_platform.h"
 #include "oracle/literal_reader.h"
+#include "oracle/random_text.h"
 #include "reader/sentence_cutter.h"
 #include "speech/speak_text.h"
 
@@ -156,12 +157,7 @@ std::string RandomFile(std::mt19937& random, size_t max_length) {
       "(", "[", "{", ")", "\r", "\n", "\r\n", "\r\n\r\n", "\n\n", "\t", "3.14", "\x1a",
       std::string(1, '\0'), "\xe9", "\xff", "I see", " A. ",
   };
-  std::uniform_int_distribution<size_t> length(0, max_length);
-  std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
-  std::string text;
-  const size_t n = length(random);
-  while (text.size() < n) text += pieces[pick(random)];
-  return text;
+  return oracle::RandomMix(random, pieces, max_length);
 }
 
 TEST_F(FileReaderTest, AgreesWithTheLiteralLoopOnRandomFiles) {

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "oracle/literal_reader.h"
+#include "oracle/random_text.h"
 
 namespace voxira {
 namespace {
@@ -84,12 +85,7 @@ std::string RandomText(std::mt19937& random, size_t max_length) {
       "(", "[", "{", ")", "\r", "\n", "\r\n", "\r\n\r\n", "\t", "3", "\x1a", std::string(1, '\0'),
       "\xe9", "\xff", "Word",
   };
-  std::uniform_int_distribution<size_t> length(0, max_length);
-  std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
-  std::string text;
-  const size_t n = length(random);
-  while (text.size() < n) text += pieces[pick(random)];
-  return text;
+  return oracle::RandomMix(random, pieces, max_length);
 }
 
 TEST(FindSentenceEndTest, AgreesWithTheLiteralStepsOnRandomTexts) {

@@ -25,7 +25,8 @@ for case in "${cases[@]}"; do
   WHAT="between test and open: $change"
   rm -rf f.txt
   printf 'One. Two.' >f.txt
-  run_bounded 30 gdb -q -nx -batch -ex 'break voxira::ReadFileAloud' \
+  # LeakSanitizer, in a sanitizer build, cannot work under a debugger.
+  ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0 run_bounded 30 gdb -q -nx -batch -ex 'break voxira::ReadFileAloud' \
     -ex "run chunks f.txt >$WORK/trace.out 2>$WORK/trace.err" -ex "shell $change" -ex continue \
     -ex 'quit $_exitcode' "$TRACE"
   want=$(tr ';' '\n' <<<"${case#*|}" | sed '/^$/d'; echo 'exit 0')

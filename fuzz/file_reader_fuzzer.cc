@@ -21,7 +21,7 @@
 
 #include "fakes/fake_platform.h"
 #include "fuzz_input.h"
-#include "oracle/literal_reader.h"
+#include "oracle.h"
 #include "reader/file_reader.h"
 #include "speech/speak_text.h"
 
@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (files.open_files != 0) fuzz::Fail("the file was left open");
   if (voices.created != voices.released) fuzz::Fail("a voice object was not released");
-  if (voices.spoken != oracle::ReadAloud(got)) fuzz::Fail("chunks differ from the literal loop");
+  if (voices.spoken != fuzz::LiteralReadAloud(got)) fuzz::Fail("chunks differ from the literal loop");
 
   const std::string read = TextRead(got);
   std::string spoken;

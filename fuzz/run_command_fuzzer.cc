@@ -24,7 +24,7 @@
 #include "front/command_tail.h"
 #include "front/run_command.h"
 #include "fuzz_input.h"
-#include "oracle/literal_reader.h"
+#include "oracle.h"
 #include "speech/speak_text.h"
 
 namespace {
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (f.files.opened.size() > 1) fuzz::Fail("more than one open");
     for (const File& entry : files) {
       if (!f.files.opened.empty() && f.files.opened[0] == entry.name && entry.can_open) {
-        want = oracle::ReadAloud(entry.contents);
+        want = fuzz::LiteralReadAloud(entry.contents);
       }
     }
     if (f.voices.spoken != want) fuzz::Fail("the file was not read as the literal loop reads it");

@@ -1,0 +1,24 @@
+#ifndef VOXIRA_FUZZ_ORACLE_H_
+#define VOXIRA_FUZZ_ORACLE_H_
+
+// The tests' literal oracles, compiled apart without coverage feedback: the
+// fuzzer should look for new paths through VOXIRA's code, not through the
+// oracles', and their instrumented comparisons would take most of its time.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace voxira {
+namespace fuzz {
+
+// oracle::FindSentenceEnd.
+int32_t LiteralFindSentenceEnd(const std::string& text, int32_t position);
+
+// oracle::ReadAloud.
+std::vector<std::string> LiteralReadAloud(const std::string& file);
+
+}  // namespace fuzz
+}  // namespace voxira
+
+#endif  // VOXIRA_FUZZ_ORACLE_H_

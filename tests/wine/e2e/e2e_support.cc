@@ -1,0 +1,325 @@
+#include "e2e_support.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "voice/test_voice.h"
+
+namespace voxira_e2e {
+
+namespace {
+
+constexpr wchar_t kClasses[] = L"Software\\Classes";
+constexpr wchar_t kProgIdKey[] = L"Software\\Classes\\SAPI.SpVoice.1";
+constexpr wchar_t kProgIdClsidKey[] = L"Software\\Classes\\SAPI.SpVoice.1\\CLSID";
+// A class identifier that nothing in the prefix registers.
+constexpr wchar_t kUnknownClsid[] = L"{0B4E51D2-7A3C-4F9E-8D61-3C5A2E7F9B04}";
+constexpr DWORD kRunDeadlineMs = 60000;
+
+std::wstring g_wine_voice_clsid;
+std::string g_work_folder;
+
+// A path of the build tree (a Unix path) as Wine sees it: on drive Z:.
+std::string FromUnixPath(const char* path) {
+  std::string windows = std::string("Z:") + path;
+  for (char& c : windows) {
+    if (c == '/') c = '\\';
+  }
+  return windows;
+}
+
+std::wstring Wide(const std::string& text) {
+  return std::wstring(text.begin(), text.end());
+}
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "e2e set-up failed: %s (error %lu)\n", what, GetLastError());
+    std::exit(2);
+  }
+}
+
+void SetDefaultValue(const std::wstring& key, const std::wstring& name, const std::wstring& value) {
+  HKEY handle;
+  Check(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &handle, nullptr) == ERROR_SUCCESS,
+        "RegCreateKeyExW");
+  Check(RegSetValueExW(handle, name.empty() ? nullptr : name.c_str(), 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS,
+        "RegSetValueExW");
+  RegCloseKey(handle);
+}
+
+std::wstring DefaultValue(const std::wstring& key) {
+  wchar_t value[256];
+  LONG size = sizeof value;
+  if (RegQueryValueW(HKEY_LOCAL_MACHINE, key.c_str(), value, &size) != ERROR_SUCCESS) return L"";
+  return value;
+}
+
+void DeleteProgId() {
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, kProgIdClsidKey);
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, kProgIdKey);
+}
+
+void PointProgIdAt(const std::wstring& clsid) {
+  SetDefaultValue(kProgIdKey, L"", L"Speech Voice");
+  SetDefaultValue(kProgIdClsidKey, L"", clsid);
+}
+
+void SetVariable(const char* name, const std::string& value) {
+  SetEnvironmentVariableA(name, value.empty() ? nullptr : value.c_str());
+}
+
+std::string LogPath() { return g_work_folder + "voice.log"; }
+
+double Seconds() {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+struct BoxSearch {
+  DWORD process;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectBoxes(HWND window, LPARAM context) {
+  BoxSearch* search = reinterpret_cast<BoxSearch*>(context);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  char class_name[32];
+  if (owner == search->process && IsWindowVisible(window) &&
+      GetClassNameA(window, class_name, sizeof class_name) > 0 &&
+      std::string(class_name) == "#32770") {
+    search->found.push_back(window);
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK CountButton(HWND child, LPARAM count) {
+  char class_name[16];
+  if (IsWindowVisible(child) && GetClassNameA(child, class_name, sizeof class_name) > 0 &&
+      lstrcmpiA(class_name, "Button") == 0) {
+    ++*reinterpret_cast<int*>(count);
+  }
+  return TRUE;
+}
+
+std::string WindowText(HWND window) {
+  std::string text(1 << 16, '\0');
+  const int n = GetWindowTextA(window, &text[0], static_cast<int>(text.size()));
+  text.resize(n > 0 ? n : 0);
+  return text;
+}
+
+// Reads and closes the boxes of |process| that are on the screen now.
+// |pressed| holds the boxes already closed that have not gone yet.
+void CloseBoxes(DWORD process, std::set<HWND>* pressed, std::vector<Box>* boxes) {
+  for (auto it = pressed->begin(); it != pressed->end();) {
+    it = IsWindow(*it) ? std::next(it) : pressed->erase(it);
+  }
+  BoxSearch search{process, {}};
+  EnumWindows(CollectBoxes, reinterpret_cast<LPARAM>(&search));
+  for (HWND box : search.found) {
+    if (pressed->count(box) != 0) continue;
+    Box seen;
+    seen.title = WindowText(box);
+    // A message box shows its text in the static control 0xFFFF.
+    std::string text(1 << 16, '\0');
+    const UINT n = GetDlgItemTextA(box, 0xFFFF, &text[0], static_cast<int>(text.size()));
+    text.resize(n);
+    seen.text = text;
+    seen.topmost = (GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    EnumChildWindows(box, CountButton, reinterpret_cast<LPARAM>(&seen.buttons));
+    boxes->push_back(seen);
+    pressed->insert(box);
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+  }
+}
+
+std::string Escaped(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) {
+    const unsigned unit = c;
+    if (unit == '\\') {
+      out += "\\\\";
+    } else if (unit >= 0x20 && unit < 0x7F) {
+      out += static_cast<char>(unit);
+    } else {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\u%04x", unit);
+      out += code;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ProgramPath() { return g_work_folder + "VOXIRA.EXE"; }
+std::string WorkFolder() { return g_work_folder; }
+std::string TestVoicePath() { return FromUnixPath(VOXIRA_E2E_TEST_VOICE); }
+
+void SetUpSuite() {
+  char temp[MAX_PATH];
+  Check(GetTempPathA(sizeof temp, temp) > 0, "GetTempPathA");
+  // A fresh folder of its own, whatever earlier runs left behind.
+  for (int n = 1;; ++n) {
+    g_work_folder = std::string(temp) + "voxira e2e " + std::to_string(n) + "\\";
+    if (CreateDirectoryA(g_work_folder.c_str(), nullptr)) break;
+    Check(GetLastError() == ERROR_ALREADY_EXISTS && n < 1000, "CreateDirectoryA");
+  }
+  Check(CopyFileA(FromUnixPath(VOXIRA_E2E_PROGRAM).c_str(), ProgramPath().c_str(), FALSE) != 0,
+        "CopyFileA VOXIRA.EXE");
+  g_wine_voice_clsid = DefaultValue(kProgIdClsidKey);
+  Check(!g_wine_voice_clsid.empty(), "Wine's SAPI.SpVoice.1 is not registered");
+  SetDefaultValue(std::wstring(kClasses) + L"\\CLSID\\" + TEST_VOICE_CLSID_STRING, L"",
+                  L"VOXIRA test voice");
+  const std::wstring server =
+      std::wstring(kClasses) + L"\\CLSID\\" + TEST_VOICE_CLSID_STRING + L"\\InprocServer32";
+  SetDefaultValue(server, L"", Wide(TestVoicePath()));
+  SetDefaultValue(server, L"ThreadingModel", L"Apartment");
+}
+
+void TearDownSuite() { RegisterVoice(VoiceClass::kWineVoice); }
+
+void RegisterVoice(VoiceClass voice_class) {
+  switch (voice_class) {
+    case VoiceClass::kTestVoice:
+      PointProgIdAt(TEST_VOICE_CLSID_STRING);
+      break;
+    case VoiceClass::kWineVoice:
+      PointProgIdAt(g_wine_voice_clsid);
+      break;
+    case VoiceClass::kUnregistered:
+      DeleteProgId();
+      break;
+    case VoiceClass::kMissingServer:
+      PointProgIdAt(kUnknownClsid);
+      break;
+  }
+}
+
+std::string QuotedCommand(const std::string& separator_and_tail) {
+  return "\"" + ProgramPath() + "\"" + separator_and_tail;
+}
+
+ProgramRun RunProgram(const std::string& command_line, const VoiceSettings& settings,
+               const std::string& application) {
+  DeleteFileA(LogPath().c_str());
+  SetVariable(TEST_VOICE_LOG_VARIABLE, LogPath());
+  SetVariable(TEST_VOICE_BUSY_VARIABLE, std::to_string(settings.busy_ms));
+  SetVariable(TEST_VOICE_REOPEN_VARIABLE, settings.reopen);
+  SetVariable(TEST_VOICE_MISSING_VARIABLE, settings.missing);
+
+  ProgramRun run;
+  std::string line = command_line;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  const double started = Seconds();
+  Check(CreateProcessA(application.empty() ? nullptr : application.c_str(), &line[0], nullptr,
+                       nullptr, FALSE, 0, nullptr, g_work_folder.c_str(), &startup, &process) != 0,
+        "CreateProcessA");
+  std::set<HWND> pressed;
+  for (;;) {
+    const DWORD waited = WaitForSingleObject(process.hProcess, 20);
+    if (waited == WAIT_OBJECT_0) {
+      run.finished = true;
+      break;
+    }
+    CloseBoxes(process.dwProcessId, &pressed, &run.boxes);
+    if ((Seconds() - started) * 1000 > kRunDeadlineMs) {
+      TerminateProcess(process.hProcess, 99);
+      WaitForSingleObject(process.hProcess, INFINITE);
+      break;
+    }
+  }
+  run.seconds = Seconds() - started;
+  GetExitCodeProcess(process.hProcess, &run.exit_code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return run;
+}
+
+std::string Event::Field(const std::string& name) const {
+  const auto it = fields.find(name);
+  return it == fields.end() ? std::string("<missing>") : it->second;
+}
+
+std::vector<Event> VoiceLog() {
+  std::vector<Event> log;
+  FILE* file = std::fopen(LogPath().c_str(), "rb");
+  if (file == nullptr) return log;
+  std::string all;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) all.append(buffer, n);
+  std::fclose(file);
+
+  size_t at = 0;
+  while (at < all.size()) {
+    size_t end = all.find('\n', at);
+    if (end == std::string::npos) end = all.size();
+    const std::string line = all.substr(at, end - at);
+    at = end + 1;
+    Event event;
+    char kind[32];
+    int consumed = 0;
+    if (std::sscanf(line.c_str(), "%lld %31s %d%n", &event.microseconds, kind, &event.voice,
+                    &consumed) != 3) {
+      continue;
+    }
+    event.kind = kind;
+    size_t field = static_cast<size_t>(consumed);
+    while (field < line.size()) {
+      while (field < line.size() && line[field] == ' ') ++field;
+      const size_t equals = line.find('=', field);
+      if (equals == std::string::npos) break;
+      const std::string name = line.substr(field, equals - field);
+      // A text is the last field and may hold spaces.
+      size_t value_end = line.compare(equals + 1, 5, "BSTR:") == 0 ? line.size()
+                                                                    : line.find(' ', equals);
+      if (value_end == std::string::npos) value_end = line.size();
+      event.fields[name] = line.substr(equals + 1, value_end - equals - 1);
+      field = value_end;
+    }
+    log.push_back(event);
+  }
+  return log;
+}
+
+std::vector<Event> OfKind(const std::vector<Event>& log, const std::string& kind) {
+  std::vector<Event> found;
+  for (const Event& event : log) {
+    if (event.kind == kind) found.push_back(event);
+  }
+  return found;
+}
+
+std::string BstrOf(const std::string& ansi) {
+  std::wstring wide;
+  if (!ansi.empty()) {
+    wide.resize(ansi.size() * 2);
+    const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
+                                      &wide[0], static_cast<int>(wide.size()));
+    wide.resize(n > 0 ? n : 0);
+  }
+  return "BSTR:" + std::to_string(wide.size()) + ":" + Escaped(wide);
+}
+
+std::vector<std::string> SpokenTexts(const std::vector<Event>& log) {
+  std::vector<std::string> texts;
+  for (const Event& event : OfKind(log, "invoke")) {
+    if (event.Field("member") == "SPEAK") texts.push_back(event.Field("arg1"));
+  }
+  return texts;
+}
+
+}  // namespace voxira_e2e

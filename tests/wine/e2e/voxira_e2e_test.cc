@@ -1,0 +1,410 @@
+// End-to-end tests of VOXIRA.EXE under Wine: the real program, real message
+// boxes on a virtual display, and a voice class of the tests' own in place of
+// the speech engine.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "front/about_box.h"
+#include "speech/speak_text.h"
+
+namespace voxira_e2e {
+namespace {
+
+class SuiteEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { SetUpSuite(); }
+  void TearDown() override { TearDownSuite(); }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SuiteEnvironment);
+
+constexpr char kErrorTitle[] = "VOXIRA ERROR";
+constexpr char kEngineFailed[] = "Speech engine failed to initialize!";
+constexpr char kNoEngine[] = "Error: no compatible speech engine found.";
+constexpr char kGreeting[] = "Hello? Is this thing on? Can you hear me?\r\n";
+constexpr DWORD kSharingViolation = ERROR_SHARING_VIOLATION;
+
+class VoxiraTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterVoice(VoiceClass::kTestVoice); }
+};
+
+void ExpectCleanEnd(const ProgramRun& run) {
+  EXPECT_TRUE(run.finished) << "still running after " << run.seconds << " s";
+  EXPECT_EQ(run.exit_code, 0u);
+}
+
+// The events of voice |voice| only.
+std::vector<Event> OfVoice(const std::vector<Event>& log, int voice) {
+  std::vector<Event> found;
+  for (const Event& event : log) {
+    if (event.voice == voice) found.push_back(event);
+  }
+  return found;
+}
+
+std::string Kinds(const std::vector<Event>& log) {
+  std::string kinds;
+  for (const Event& event : log) kinds += (kinds.empty() ? "" : " ") + event.kind;
+  return kinds;
+}
+
+double MillisecondsBetween(const Event& from, const Event& to) {
+  return static_cast<double>(to.microseconds - from.microseconds) / 1000.0;
+}
+
+// --- The program file ---
+
+std::string VersionString(const std::vector<char>& info, const char* name) {
+  void* value = nullptr;
+  UINT length = 0;
+  const std::string path = std::string("\\StringFileInfo\\040904b0\\") + name;
+  if (!VerQueryValueA(info.data(), path.c_str(), &value, &length) || length == 0) return "";
+  return std::string(static_cast<const char*>(value));
+}
+
+TEST(ProgramFileTest, IsA32BitGuiProgramWithVersionAndManifest) {
+  const std::string path = ProgramPath();
+  DWORD ignored = 0;
+  std::vector<char> info(GetFileVersionInfoSizeA(path.c_str(), &ignored));
+  ASSERT_FALSE(info.empty());
+  ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+  EXPECT_EQ(VersionString(info, "ProductName"), "VOXIRA");
+  EXPECT_EQ(VersionString(info, "ProductVersion"), "20070605");
+
+  HMODULE image = LoadLibraryExA(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  ASSERT_NE(image, nullptr);
+  const auto* base = reinterpret_cast<const BYTE*>(image);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  EXPECT_EQ(nt->FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
+  EXPECT_EQ(nt->OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+
+  // Only system DLLs are imported: the compiler's runtime is linked in.
+  const IMAGE_DATA_DIRECTORY& imports =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  ASSERT_NE(imports.VirtualAddress, 0u);
+  const char* const kSystemDlls[] = {"KERNEL32.dll", "USER32.dll", "ole32.dll", "OLEAUT32.dll",
+                                     "msvcrt.dll",   "ADVAPI32.dll", "GDI32.dll"};
+  int imported = 0;
+  for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+       entry->Name != 0; ++entry, ++imported) {
+    const char* dll = reinterpret_cast<const char*>(base + entry->Name);
+    bool system = false;
+    for (const char* allowed : kSystemDlls) system = system || lstrcmpiA(dll, allowed) == 0;
+    EXPECT_TRUE(system) << dll;
+  }
+  EXPECT_GT(imported, 0);
+
+  HRSRC manifest = FindResourceA(image, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+  ASSERT_NE(manifest, nullptr);
+  const std::string text(static_cast<const char*>(LockResource(LoadResource(image, manifest))),
+                         SizeofResource(image, manifest));
+  EXPECT_NE(text.find("requestedExecutionLevel level=\"asInvoker\""), std::string::npos);
+  FreeLibrary(image);
+}
+
+// --- The speech routine against the test voice ---
+
+TEST_F(VoxiraTest, ProbeCreatesAndReleasesAVoiceAndCallsNoMember) {
+  const ProgramRun run = RunProgram(QuotedCommand(" Hello world"));
+  ExpectCleanEnd(run);
+  const std::vector<Event> log = VoiceLog();
+  EXPECT_EQ(Kinds(OfVoice(log, 1)), "create release");
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0].voice, 1);
+  EXPECT_EQ(log[1].voice, 1) << "the probe's voice is released before the next one is made";
+}
+
+TEST_F(VoxiraTest, SpeakGetsTheFlagsFirstAndTheTextSecond) {
+  const ProgramRun run = RunProgram(QuotedCommand(" Hello world"));
+  ExpectCleanEnd(run);
+  const std::vector<Event> voice = OfVoice(VoiceLog(), 2);
+  ASSERT_GE(voice.size(), 3u) << Kinds(voice);
+  EXPECT_EQ(voice[0].kind, "create");
+
+  const Event& lookup = voice[1];
+  EXPECT_EQ(lookup.kind, "lookup");
+  EXPECT_EQ(lookup.Field("name"), "SPEAK");
+  EXPECT_EQ(lookup.Field("names"), "1");
+  EXPECT_EQ(lookup.Field("lcid"), "0x0800");
+  EXPECT_EQ(lookup.Field("iid_null"), "1");
+
+  const Event& speak = voice[2];
+  EXPECT_EQ(speak.kind, "invoke");
+  EXPECT_EQ(speak.Field("member"), "SPEAK");
+  EXPECT_EQ(speak.Field("flags"), "1") << "DISPATCH_METHOD";
+  EXPECT_EQ(speak.Field("lcid"), "0x0800");
+  EXPECT_EQ(speak.Field("iid_null"), "1");
+  EXPECT_EQ(speak.Field("args"), "2");
+  EXPECT_EQ(speak.Field("named"), "0");
+  EXPECT_EQ(speak.Field("result"), "none");
+  EXPECT_EQ(speak.Field("excepinfo"), "1");
+  EXPECT_EQ(speak.Field("argerr"), "1");
+  EXPECT_EQ(speak.Field("arg0"), "R8:1");
+  EXPECT_EQ(speak.Field("arg1"), "BSTR:11:Hello world");
+  EXPECT_EQ(voice.back().kind, "release");
+}
+
+TEST_F(VoxiraTest, EachPollLooksItsMemberUpAgainAndComesAfterAPause) {
+  VoiceSettings busy;
+  busy.busy_ms = 600;
+  const ProgramRun run = RunProgram(QuotedCommand(" Hello"), busy);
+  ExpectCleanEnd(run);
+  const std::vector<Event> voice = OfVoice(VoiceLog(), 2);
+  ASSERT_GE(voice.size(), 4u) << Kinds(voice);
+  // create, lookup SPEAK, invoke SPEAK, then (lookup, invoke, answer) per poll, release.
+  const size_t first_poll = 3;
+  ASSERT_EQ((voice.size() - first_poll - 1) % 3, 0u) << Kinds(voice);
+  const size_t polls = (voice.size() - first_poll - 1) / 3;
+  EXPECT_GE(polls, 2u);
+  EXPECT_LE(polls, 6u);
+  const Event& speak = voice[2];
+  for (size_t i = 0; i < polls; ++i) {
+    SCOPED_TRACE("poll " + std::to_string(i + 1));
+    const Event& lookup = voice[first_poll + 3 * i];
+    const Event& invoke = voice[first_poll + 3 * i + 1];
+    const Event& answer = voice[first_poll + 3 * i + 2];
+    ASSERT_EQ(lookup.kind, "lookup");
+    EXPECT_EQ(lookup.Field("name"), "WAITUNTILDONE");
+    EXPECT_EQ(lookup.Field("lcid"), "0x0800");
+    ASSERT_EQ(invoke.kind, "invoke");
+    EXPECT_EQ(invoke.Field("member"), "WAITUNTILDONE");
+    EXPECT_EQ(invoke.Field("flags"), "1");
+    EXPECT_EQ(invoke.Field("args"), "1");
+    EXPECT_EQ(invoke.Field("arg0"), "R8:100");
+    EXPECT_EQ(invoke.Field("result"), "0") << "the answer slot is empty (VT_EMPTY) before each poll";
+    ASSERT_EQ(answer.kind, "answer");
+    EXPECT_EQ(answer.Field("done"), i + 1 == polls ? "1" : "0");
+    // A 100 ms pause before every poll: after the pacing pause for the
+    // first, after the previous poll's own wait for the others.
+    const Event& before = i == 0 ? speak : voice[first_poll + 3 * i - 1];
+    const double pause = MillisecondsBetween(before, lookup);
+    EXPECT_GE(pause, i == 0 ? 105.0 : 95.0);
+    EXPECT_LE(pause, 400.0);
+  }
+  EXPECT_EQ(voice.back().kind, "release");
+  EXPECT_GE(MillisecondsBetween(speak, voice.back()), 600.0);
+}
+
+TEST_F(VoxiraTest, PollsThatKeepFailingEndTheWait) {
+  VoiceSettings no_wait;
+  no_wait.missing = "WAITUNTILDONE";
+  const ProgramRun run = RunProgram(QuotedCommand(" Hello"), no_wait);
+  ExpectCleanEnd(run);
+  const std::vector<Event> voice = OfVoice(VoiceLog(), 2);
+  int lookups = 0;
+  int polls = 0;
+  for (const Event& event : voice) {
+    if (event.kind == "lookup" && event.Field("name") == "WAITUNTILDONE") ++lookups;
+    if (event.kind == "invoke" && event.Field("member") != "SPEAK") ++polls;
+  }
+  EXPECT_EQ(lookups, voxira::kMaxFailedPolls);
+  EXPECT_EQ(polls, 0);
+  ASSERT_FALSE(voice.empty());
+  EXPECT_EQ(voice.back().kind, "release");
+}
+
+// --- Command lines and what they speak ---
+
+TEST_F(VoxiraTest, CommandLinesSpeakTheirTails) {
+  struct Case {
+    const char* name;
+    std::string command_line;
+    bool unquoted_program;  // run with an explicit application file and a bare name
+    std::string spoken;
+  };
+  const Case cases[] = {
+      {"tab right after the quoted program", QuotedCommand("\tHello"), false, "\tHello"},
+      {"spaces after the program skipped, trailing ones kept", QuotedCommand("   spaced out  "),
+       false, "spaced out  "},
+      {"bare program name", "VOXIRA   Hi there", true, "Hi there"},
+      {"tab right after a bare program name", "VOXIRA\tHi", true, "\tHi"},
+      {"quoted text loses its quotes", QuotedCommand(" \"\"quoted words\""), false,
+       "quoted words"},
+      {"a quoted keyword is no keyword", QuotedCommand(" \"date\""), false, "date"},
+      {"nothing after the program", QuotedCommand(""), false, kGreeting},
+      {"only spaces after the program", QuotedCommand("    "), false, kGreeting},
+      {"the question", QuotedCommand(" Can You Hear Me Now?"), false, "Give me a break!"},
+      {"a usage request with a trailing space", QuotedCommand(" /? "), false, "/? "},
+      {"8-bit bytes", QuotedCommand(" Caf\xE9 cr\xE8me"), false, "Caf\xE9 cr\xE8me"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun run = RunProgram(c.command_line, VoiceSettings(),
+                               c.unquoted_program ? ProgramPath() : std::string());
+    ExpectCleanEnd(run);
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_EQ(SpokenTexts(VoiceLog()), std::vector<std::string>{BstrOf(c.spoken)});
+  }
+}
+
+SYSTEMTIME Today() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return now;
+}
+
+ULONGLONG SecondsOf(const SYSTEMTIME& t) {
+  FILETIME file;
+  SystemTimeToFileTime(&t, &file);
+  return (static_cast<ULONGLONG>(file.dwHighDateTime) << 32 | file.dwLowDateTime) / 10000000;
+}
+
+TEST_F(VoxiraTest, ClockKeywordsSpeakTheLocalDateAndTime) {
+  struct Case {
+    const char* tail;
+    const char* format;  // what is spoken, for sscanf
+    bool has_time;
+    bool has_date;
+  };
+  const Case cases[] = {
+      {" date", "BSTR:19:Today is %2hu-%2hu-%4hu%n", false, true},
+      {" TIME", "BSTR:14:It is %2hu:%2hu:%2hu%n", true, false},
+      {" Time Date", "BSTR:28:It is %2hu:%2hu:%2hu on %2hu-%2hu-%4hu%n", true, true},
+      {" DATE TIME", "BSTR:28:It is %2hu:%2hu:%2hu on %2hu-%2hu-%4hu%n", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    SYSTEMTIME before = Today();
+    before.wMilliseconds = 0;
+    const ProgramRun run = RunProgram(QuotedCommand(c.tail));
+    const SYSTEMTIME after = Today();
+    ExpectCleanEnd(run);
+    const std::vector<std::string> spoken = SpokenTexts(VoiceLog());
+    ASSERT_EQ(spoken.size(), 1u);
+    SYSTEMTIME said = before;
+    int length = 0;
+    int read = 0;
+    if (c.has_time && c.has_date) {
+      read = std::sscanf(spoken[0].c_str(), c.format, &said.wHour, &said.wMinute, &said.wSecond,
+                         &said.wMonth, &said.wDay, &said.wYear, &length);
+      EXPECT_EQ(read, 6) << spoken[0];
+    } else if (c.has_time) {
+      read = std::sscanf(spoken[0].c_str(), c.format, &said.wHour, &said.wMinute, &said.wSecond,
+                         &length);
+      EXPECT_EQ(read, 3) << spoken[0];
+    } else {
+      read = std::sscanf(spoken[0].c_str(), c.format, &said.wMonth, &said.wDay, &said.wYear,
+                         &length);
+      EXPECT_EQ(read, 3) << spoken[0];
+    }
+    EXPECT_EQ(static_cast<size_t>(length), spoken[0].size()) << spoken[0];
+    const ULONGLONG at = SecondsOf(said);
+    EXPECT_GE(at, SecondsOf(before)) << spoken[0];
+    EXPECT_LE(at, SecondsOf(after)) << spoken[0];
+  }
+}
+
+// --- Reading a file ---
+
+TEST_F(VoxiraTest, FileIsReadChunkByChunkAndHeldUnshared) {
+  const std::string path = WorkFolder() + "my story.txt";
+  {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("One. Two. Three. Four. Five. Six.", file);
+    std::fclose(file);
+  }
+  VoiceSettings reopen;
+  reopen.reopen = path;
+  const ProgramRun run = RunProgram(QuotedCommand(" \"" + path + "\""), reopen);
+  ExpectCleanEnd(run);
+  const std::vector<Event> log = VoiceLog();
+  EXPECT_EQ(SpokenTexts(log), (std::vector<std::string>{BstrOf("\r\nOne."), BstrOf(" Two. Three."),
+                                                         BstrOf(" Four. Five. Six.")}));
+  // One voice per text (the probe's included), each gone before the next comes.
+  std::string lifetimes;
+  for (const Event& event : log) {
+    if (event.kind == "create" || event.kind == "release") {
+      lifetimes += (lifetimes.empty() ? "" : " ") + event.kind + std::to_string(event.voice);
+    }
+  }
+  EXPECT_EQ(lifetimes, "create1 release1 create2 release2 create3 release3 create4 release4");
+  const std::vector<Event> reopens = OfKind(log, "reopen");
+  EXPECT_EQ(reopens.size(), 3u);
+  for (const Event& event : reopens) {
+    EXPECT_EQ(event.Field("refused"), "1");
+    EXPECT_EQ(event.Field("error"), std::to_string(kSharingViolation));
+  }
+  HANDLE after = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(after, INVALID_HANDLE_VALUE) << "the file is closed when the program ends";
+  if (after != INVALID_HANDLE_VALUE) CloseHandle(after);
+}
+
+// --- Without a usable voice ---
+
+TEST(EngineTest, WinesOwnVoiceStillLetsTheProgramEnd) {
+  // Wine's voice object is created, but every name lookup on it fails: the
+  // wait for the end of speech gives up after its bound on failed polls.
+  RegisterVoice(VoiceClass::kWineVoice);
+  const ProgramRun run = RunProgram(QuotedCommand(" Hello"));
+  ExpectCleanEnd(run);
+  EXPECT_TRUE(run.boxes.empty());
+  EXPECT_GE(run.seconds, voxira::kMaxFailedPolls * 0.1);
+  EXPECT_LE(run.seconds, 30.0);
+  EXPECT_TRUE(VoiceLog().empty());
+}
+
+TEST(EngineTest, NoUsableVoiceShowsTheTwoErrorBoxes) {
+  struct Case {
+    const char* name;
+    VoiceClass voice_class;
+  };
+  const Case cases[] = {
+      {"no voice class registered", VoiceClass::kUnregistered},
+      {"the registered class is not there", VoiceClass::kMissingServer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegisterVoice(c.voice_class);
+    const ProgramRun run = RunProgram(QuotedCommand(" Hello"));
+    ExpectCleanEnd(run);
+    ASSERT_EQ(run.boxes.size(), 2u);
+    EXPECT_EQ(run.boxes[0].title, kErrorTitle);
+    EXPECT_EQ(run.boxes[0].text, kEngineFailed);
+    EXPECT_EQ(run.boxes[1].title, kErrorTitle);
+    EXPECT_EQ(run.boxes[1].text, kNoEngine);
+    for (const Box& box : run.boxes) {
+      EXPECT_EQ(box.buttons, 1) << "OK only";
+      EXPECT_FALSE(box.topmost) << "task-modal, not system-modal";
+    }
+    EXPECT_TRUE(VoiceLog().empty());
+  }
+}
+
+TEST(EngineTest, UsageRequestShowsTheAboutBoxWithOrWithoutAVoice) {
+  struct Case {
+    const char* tail;
+    VoiceClass voice_class;
+  };
+  const Case cases[] = {
+      {" /?", VoiceClass::kTestVoice},
+      {" ?", VoiceClass::kTestVoice},
+      {" /?", VoiceClass::kUnregistered},
+      {" ?", VoiceClass::kUnregistered},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tail) +
+                 (c.voice_class == VoiceClass::kTestVoice ? " with a voice" : " without a voice"));
+    RegisterVoice(c.voice_class);
+    const ProgramRun run = RunProgram(QuotedCommand(c.tail));
+    ExpectCleanEnd(run);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].title, "About VOXIRA");
+    EXPECT_EQ(run.boxes[0].text, voxira::AboutText());
+    EXPECT_EQ(run.boxes[0].buttons, 1) << "OK only";
+    EXPECT_TRUE(run.boxes[0].topmost) << "system-modal";
+    EXPECT_TRUE(VoiceLog().empty()) << "the speech engine is not touched";
+  }
+}
+
+}  // namespace
+}  // namespace voxira_e2e

@@ -1,0 +1,233 @@
+#include "speech/dispatch_voice_win32.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace voxira {
+namespace {
+
+// A reference-counted object that only counts.
+class CountedObject : public IUnknown {
+ public:
+  virtual ~CountedObject() = default;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+  ULONG STDMETHODCALLTYPE Release() override { return --references; }
+  LONG references = 1;
+};
+
+// What the voice did to the engine in one call.
+struct Lookup {
+  bool iid_null;
+  std::wstring name;
+  UINT names;
+  LCID lcid;
+};
+struct Call {
+  DISPID member;
+  bool iid_null;
+  LCID lcid;
+  WORD flags;
+  std::vector<VARTYPE> types;  // as passed, last argument first
+  std::vector<double> numbers;
+  std::wstring text;  // of a VT_BSTR argument, all of it
+  UINT named;
+  bool answer_slot;
+  VARTYPE answer_type_on_arrival;
+  bool exception_slot;
+  bool bad_argument_slot;
+};
+
+// A scripted engine that records every lookup and call.
+class RecordingEngine : public IDispatch {
+ public:
+  virtual ~RecordingEngine() = default;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+  ULONG STDMETHODCALLTYPE Release() override { return --references; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid,
+                                          DISPID* ids) override {
+    lookups.push_back({IsEqualIID(iid, IID_NULL) != 0, names[0], count, lcid});
+    if (FAILED(lookup_result)) return lookup_result;
+    ids[0] = next_member++;
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID iid, LCID lcid, WORD flags,
+                                   DISPPARAMS* params, VARIANT* answer, EXCEPINFO* exception,
+                                   UINT* bad_argument) override {
+    Call call{member, IsEqualIID(iid, IID_NULL) != 0, lcid, flags, {}, {}, {}, params->cNamedArgs,
+              answer != nullptr, answer != nullptr ? answer->vt : VARTYPE(VT_ILLEGAL),
+              exception != nullptr, bad_argument != nullptr};
+    for (UINT i = 0; i < params->cArgs; ++i) {
+      const VARIANT& arg = params->rgvarg[i];
+      call.types.push_back(arg.vt);
+      if (arg.vt == VT_R8) call.numbers.push_back(arg.dblVal);
+      if (arg.vt == VT_BSTR) call.text.assign(arg.bstrVal, SysStringLen(arg.bstrVal));
+    }
+    calls.push_back(call);
+    if (FAILED(invoke_result)) {
+      // A failing member reports an exception; its strings are the caller's.
+      if (exception != nullptr) exception->bstrDescription = SysAllocString(L"failed");
+      return invoke_result;
+    }
+    if (answer != nullptr) {
+      if (answer_object != nullptr) {
+        answer_object->AddRef();
+        answer->vt = VT_UNKNOWN;
+        answer->punkVal = answer_object;
+      } else {
+        answer->vt = VT_BOOL;
+        answer->boolVal = answer_true ? VARIANT_TRUE : VARIANT_FALSE;
+      }
+    }
+    return S_OK;
+  }
+
+  LONG references = 1;
+  HRESULT lookup_result = S_OK;
+  HRESULT invoke_result = S_OK;
+  bool answer_true = true;
+  IUnknown* answer_object = nullptr;  // answered instead of a boolean when set
+  DISPID next_member = 100;
+  std::vector<Lookup> lookups;
+  std::vector<Call> calls;
+};
+
+// The voice takes over one reference; the test keeps its own.
+std::unique_ptr<Voice> VoiceOn(RecordingEngine& engine) {
+  engine.AddRef();
+  return VoiceFromDispatch(ComPtr<IDispatch>(&engine));
+}
+
+TEST(DispatchVoiceTest, SpeakLooksUpSpeakAndPassesFlagsFirstTextSecond) {
+  RecordingEngine engine;
+  std::unique_ptr<Voice> voice = VoiceOn(engine);
+  EXPECT_TRUE(voice->Speak("Hello world", Voice::kSpeakAsync));
+
+  ASSERT_EQ(engine.lookups.size(), 1u);
+  EXPECT_TRUE(engine.lookups[0].iid_null);
+  EXPECT_EQ(engine.lookups[0].name, L"SPEAK");
+  EXPECT_EQ(engine.lookups[0].names, 1u);
+  EXPECT_EQ(engine.lookups[0].lcid, static_cast<LCID>(0x0800));
+
+  ASSERT_EQ(engine.calls.size(), 1u);
+  const Call& call = engine.calls[0];
+  EXPECT_EQ(call.member, 100);
+  EXPECT_TRUE(call.iid_null);
+  EXPECT_EQ(call.lcid, static_cast<LCID>(0x0800));
+  EXPECT_EQ(call.flags, DISPATCH_METHOD);
+  EXPECT_EQ(call.types, (std::vector<VARTYPE>{VT_R8, VT_BSTR}));
+  EXPECT_EQ(call.numbers, std::vector<double>{1.0});
+  EXPECT_EQ(call.text, L"Hello world");
+  EXPECT_EQ(call.named, 0u);
+  EXPECT_FALSE(call.answer_slot);
+  EXPECT_TRUE(call.exception_slot);
+  EXPECT_TRUE(call.bad_argument_slot);
+}
+
+TEST(DispatchVoiceTest, SpeakConvertsTheWholeText) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::wstring want;
+    bool western;  // holds for the Western European code page only
+  };
+  const Case cases[] = {
+      {"plain", "Hi", L"Hi", false},
+      {"NUL bytes do not end it", std::string("A\0B\0", 4), std::wstring(L"A\0B\0", 4), false},
+      {"line ends", "A\r\nB", L"A\r\nB", false},
+      {"8-bit bytes", "\xE9t\xE9", L"\x00E9t\x00E9", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.western && GetACP() != 1252) continue;
+    RecordingEngine engine;
+    VoiceOn(engine)->Speak(c.text, Voice::kSpeakAsync);
+    ASSERT_EQ(engine.calls.size(), 1u);
+    EXPECT_EQ(engine.calls[0].text, c.want);
+  }
+}
+
+TEST(DispatchVoiceTest, EveryPollLooksItsMemberUpAgainWithAnEmptyAnswerSlot) {
+  RecordingEngine engine;
+  engine.answer_true = false;
+  std::unique_ptr<Voice> voice = VoiceOn(engine);
+  double answer = 99;
+  EXPECT_TRUE(voice->WaitUntilDone(100.0, &answer));
+  EXPECT_EQ(answer, 0);
+  engine.answer_true = true;
+  EXPECT_TRUE(voice->WaitUntilDone(100.0, &answer));
+  EXPECT_NE(answer, 0);
+
+  ASSERT_EQ(engine.lookups.size(), 2u);
+  ASSERT_EQ(engine.calls.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(engine.lookups[i].name, L"WAITUNTILDONE");
+    EXPECT_EQ(engine.lookups[i].lcid, static_cast<LCID>(0x0800));
+    const Call& call = engine.calls[i];
+    EXPECT_EQ(call.member, static_cast<DISPID>(100 + i)) << "the identifier of its own lookup";
+    EXPECT_EQ(call.flags, DISPATCH_METHOD);
+    EXPECT_EQ(call.types, std::vector<VARTYPE>{VT_R8});
+    EXPECT_EQ(call.numbers, std::vector<double>{100.0});
+    EXPECT_TRUE(call.answer_slot);
+    EXPECT_EQ(call.answer_type_on_arrival, VT_EMPTY);
+  }
+}
+
+TEST(DispatchVoiceTest, FailedLookupsAndCallsAreReportedAsFailures) {
+  struct Case {
+    const char* name;
+    HRESULT lookup;
+    HRESULT invoke;
+    size_t calls;
+  };
+  const Case cases[] = {
+      {"lookup fails", E_NOTIMPL, S_OK, 0},
+      {"unknown name", DISP_E_UNKNOWNNAME, S_OK, 0},
+      {"call fails", S_OK, DISP_E_EXCEPTION, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingEngine engine;
+    engine.lookup_result = c.lookup;
+    engine.invoke_result = c.invoke;
+    std::unique_ptr<Voice> voice = VoiceOn(engine);
+    double answer = 42;
+    EXPECT_FALSE(voice->WaitUntilDone(100.0, &answer));
+    EXPECT_EQ(answer, 42) << "left untouched";
+    EXPECT_FALSE(voice->Speak("Hello", Voice::kSpeakAsync));
+    EXPECT_EQ(engine.calls.size(), 2 * c.calls);
+  }
+}
+
+TEST(DispatchVoiceTest, ReleasesTheEngineAndEveryAnswer) {
+  RecordingEngine engine;
+  CountedObject answer_object;
+  engine.answer_object = &answer_object;
+  {
+    std::unique_ptr<Voice> voice = VoiceOn(engine);
+    EXPECT_EQ(engine.references, 2);
+    double answer = 0;
+    EXPECT_TRUE(voice->WaitUntilDone(100.0, &answer));
+    EXPECT_EQ(answer, 0) << "an object is no number";
+    EXPECT_EQ(answer_object.references, 1) << "the answer was released after it was read";
+  }
+  EXPECT_EQ(engine.references, 1) << "the voice released its reference, once";
+}
+
+}  // namespace
+}  // namespace voxira

@@ -1,0 +1,225 @@
+// The Win32 file system against real files in a temporary folder.
+
+#include "reader/file_system.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace voxira {
+namespace {
+
+UINT CurrentErrorMode() {
+  const UINT mode = SetErrorMode(0);
+  SetErrorMode(mode);
+  return mode;
+}
+
+class FileSystemWin32Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char temp[MAX_PATH];
+    ASSERT_NE(GetTempPathA(sizeof temp, temp), 0u);
+    for (int n = 1;; ++n) {
+      folder_ = std::string(temp) + "voxira files " + std::to_string(n) + "\\";
+      if (CreateDirectoryA(folder_.c_str(), nullptr)) break;
+      ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    }
+  }
+  void TearDown() override {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder_ + "*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        const std::string path = folder_ + found.cFileName;
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          RemoveDirectoryA(path.c_str());
+        } else {
+          DeleteFileA(path.c_str());
+        }
+      } while (FindNextFileA(search, &found));
+      FindClose(search);
+    }
+    RemoveDirectoryA(folder_.c_str());
+  }
+
+  std::string Write(const std::string& name, const std::string& bytes, DWORD attributes = 0) {
+    const std::string path = folder_ + name;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE) << path;
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    if (attributes != 0) {
+      EXPECT_TRUE(SetFileAttributesA(path.c_str(), attributes)) << path;
+    }
+    return path;
+  }
+
+  std::string folder_;
+  std::unique_ptr<FileSystem> files_ = FileSystem::Create();
+};
+
+TEST_F(FileSystemWin32Test, SearchPatternAsksForAnyEntryInADriveOrFolder) {
+  struct Case {
+    std::string name;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"A:", "A:*.*"},
+      {"C:\\Texts\\", "C:\\Texts\\*.*"},
+      {"notes.txt", "notes.txt"},
+      {"C:/Texts/", "C:/Texts/"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(files_->SearchPatternFor(c.name), c.want);
+  }
+}
+
+TEST_F(FileSystemWin32Test, FindFirstDescribesTheEntryByItsAttributes) {
+  Write("plain.txt", "x");
+  Write("read-only.txt", "x", FILE_ATTRIBUTE_READONLY);
+  Write("hidden.txt", "x", FILE_ATTRIBUTE_HIDDEN);
+  Write("system.txt", "x", FILE_ATTRIBUTE_SYSTEM);
+  ASSERT_TRUE(CreateDirectoryA((folder_ + "folder").c_str(), nullptr));
+  struct Case {
+    const char* name;
+    bool directory, hidden, system;
+  };
+  const Case cases[] = {
+      {"plain.txt", false, false, false},    {"read-only.txt", false, false, false},
+      {"hidden.txt", false, true, false},    {"system.txt", false, false, true},
+      {"folder", true, false, false},        {"PLAIN.TXT", false, false, false},
+      {"pl?in.*", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FoundEntry entry;
+    entry.directory = entry.hidden = entry.system = true;
+    std::unique_ptr<DirectorySearch> search = files_->FindFirst(folder_ + c.name, &entry);
+    ASSERT_TRUE(search);
+    EXPECT_EQ(entry.directory, c.directory);
+    EXPECT_EQ(entry.hidden, c.hidden);
+    EXPECT_EQ(entry.system, c.system);
+    EXPECT_FALSE(search->Next(&entry));
+  }
+}
+
+TEST_F(FileSystemWin32Test, WildcardSearchYieldsEveryMatchThenEnds) {
+  Write("a.txt", "x");
+  Write("b.txt", "x");
+  Write("c.doc", "x");
+  FoundEntry entry;
+  std::unique_ptr<DirectorySearch> search = files_->FindFirst(folder_ + "*.txt", &entry);
+  ASSERT_TRUE(search);
+  int found = 1;
+  while (search->Next(&entry)) ++found;
+  EXPECT_EQ(found, 2);
+}
+
+TEST_F(FileSystemWin32Test, FindFirstFindsNothingForMissingOrUnusablePatterns) {
+  const std::string patterns[] = {
+      folder_ + "missing.txt",
+      folder_ + "missing\\*.*",
+      std::string("plain\0.txt", 10),
+      "",
+  };
+  Write("plain", "x");
+  for (const std::string& pattern : patterns) {
+    SCOPED_TRACE(pattern);
+    FoundEntry entry;
+    EXPECT_FALSE(files_->FindFirst(pattern, &entry));
+  }
+}
+
+TEST_F(FileSystemWin32Test, ReadsTheWholeFileFrontToBack) {
+  std::string bytes;
+  for (int i = 0; i < 100000; ++i) bytes += static_cast<char>((i * 7919) % 256);
+  const std::string path = Write("data.bin", bytes);
+  std::unique_ptr<OpenFile> file = files_->OpenForReading(path);
+  ASSERT_TRUE(file);
+  std::string read;
+  char buffer[4096];
+  for (size_t size : {size_t{1}, size_t{3}, size_t{4096}}) {
+    const int64_t got = file->Read(buffer, size);
+    ASSERT_EQ(got, static_cast<int64_t>(size));
+    read.append(buffer, static_cast<size_t>(got));
+  }
+  for (int64_t got; (got = file->Read(buffer, sizeof buffer)) > 0;) {
+    read.append(buffer, static_cast<size_t>(got));
+  }
+  EXPECT_EQ(read, bytes);
+  EXPECT_EQ(file->Read(buffer, sizeof buffer), 0) << "the end stays the end";
+}
+
+TEST_F(FileSystemWin32Test, AnOpenFileCannotBeOpenedAgain) {
+  const std::string path = Write("story.txt", "Once.");
+  {
+    std::unique_ptr<OpenFile> file = files_->OpenForReading(path);
+    ASSERT_TRUE(file);
+    HANDLE again = CreateFileA(path.c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(again, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    if (again != INVALID_HANDLE_VALUE) CloseHandle(again);
+  }
+  std::unique_ptr<OpenFile> reopened = files_->OpenForReading(path);
+  EXPECT_TRUE(reopened) << "closed when it was destroyed";
+}
+
+TEST_F(FileSystemWin32Test, OnlyExistingDiskFilesOpen) {
+  ASSERT_TRUE(CreateDirectoryA((folder_ + "folder").c_str(), nullptr));
+  const std::string names[] = {
+      folder_ + "missing.txt",
+      folder_ + "folder",
+      "NUL",  // a device
+      std::string("story\0.txt", 10),
+      "",
+  };
+  Write("story", "x");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(files_->OpenForReading(name));
+  }
+}
+
+TEST_F(FileSystemWin32Test, EveryCallLeavesTheErrorModeAsItFoundIt) {
+  const std::string path = Write("story.txt", "Once upon a time.");
+  const UINT outer = CurrentErrorMode();
+  SetErrorMode(SEM_NOGPFAULTERRORBOX);
+  const UINT mode = CurrentErrorMode();
+  {
+    FoundEntry entry;
+    std::unique_ptr<DirectorySearch> search = files_->FindFirst(folder_ + "*", &entry);
+    EXPECT_EQ(CurrentErrorMode(), mode) << "FindFirst";
+    ASSERT_TRUE(search);
+    while (search->Next(&entry)) {
+    }
+    EXPECT_EQ(CurrentErrorMode(), mode) << "Next";
+    files_->KeepUntilShutdown(std::move(search));
+    EXPECT_FALSE(files_->FindFirst("Q:\\nothing\\*.*", &entry));
+    EXPECT_EQ(CurrentErrorMode(), mode) << "FindFirst on a missing drive";
+  }
+  {
+    std::unique_ptr<OpenFile> file = files_->OpenForReading(path);
+    EXPECT_EQ(CurrentErrorMode(), mode) << "OpenForReading";
+    ASSERT_TRUE(file);
+    char buffer[64];
+    EXPECT_GT(file->Read(buffer, sizeof buffer), 0);
+    EXPECT_EQ(CurrentErrorMode(), mode) << "Read";
+  }
+  EXPECT_EQ(CurrentErrorMode(), mode) << "closing";
+  files_.reset();
+  EXPECT_EQ(CurrentErrorMode(), mode) << "shut-down";
+  SetErrorMode(outer);
+}
+
+}  // namespace
+}  // namespace voxira

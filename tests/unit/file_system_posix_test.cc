@@ -197,7 +197,7 @@ TEST_F(FileSystemPosixTest, ReadingReturnsEveryByteOfALargeFile) {
   EXPECT_EQ(file->Read(buffer.data(), buffer.size()), 0);  // and stays at the end
 }
 
-TEST_F(FileSystemPosixTest, NamesThatPassTheTestButCannotBeOpenedSpeakNothing) {
+TEST_F(FileSystemPosixTest, FileBranchSpeaksOnlyFilesItCanOpen) {
   struct Case {
     std::string name;
     std::vector<std::string> spoken;

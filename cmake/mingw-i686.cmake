@@ -5,8 +5,9 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 
 set(VOXIRA_MINGW_TRIPLE i686-w64-mingw32)
-# The win32 thread model needs no winpthread DLL; the posix one is the
-# fallback where only it is installed (static linking covers it too).
+# The posix thread model: GoogleTest needs std::mutex, which GCC 12's win32
+# model lacks. Its winpthread is linked statically like the rest of the
+# runtime (below), so nothing of it shows in the imports.
 find_program(CMAKE_CXX_COMPILER NAMES ${VOXIRA_MINGW_TRIPLE}-g++-posix REQUIRED)
 find_program(CMAKE_C_COMPILER NAMES ${VOXIRA_MINGW_TRIPLE}-gcc-posix REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${VOXIRA_MINGW_TRIPLE}-windres REQUIRED)

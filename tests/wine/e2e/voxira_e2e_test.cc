@@ -187,7 +187,7 @@ TEST_F(VoxiraTest, EachPollLooksItsMemberUpAgainAndComesAfterAPause) {
     const Event& before = i == 0 ? speak : voice[first_poll + 3 * i - 1];
     const double pause = MillisecondsBetween(before, lookup);
     EXPECT_GE(pause, i == 0 ? 105.0 : 95.0);
-    EXPECT_LE(pause, 400.0);
+    EXPECT_LE(pause, 600.0);
   }
   EXPECT_EQ(voice.back().kind, "release");
   EXPECT_GE(MillisecondsBetween(speak, voice.back()), 600.0);

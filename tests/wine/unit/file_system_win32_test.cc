@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "reader/file_reader.h"
+
 namespace voxira {
 namespace {
 
@@ -109,6 +111,55 @@ TEST_F(FileSystemWin32Test, FindFirstDescribesTheEntryByItsAttributes) {
     EXPECT_EQ(entry.system, c.system);
     EXPECT_FALSE(search->Next(&entry));
   }
+}
+
+TEST_F(FileSystemWin32Test, FileTestAnswersTrueOnlyForVisiblePlainFiles) {
+  Write("plain.txt", "x");
+  Write("read-only.txt", "x", FILE_ATTRIBUTE_READONLY);
+  Write("hidden.txt", "x", FILE_ATTRIBUTE_HIDDEN);
+  Write("system.txt", "x", FILE_ATTRIBUTE_SYSTEM);
+  ASSERT_TRUE(CreateDirectoryA((folder_ + "folder").c_str(), nullptr));
+  Write("folder\\inside.txt", "x");
+  ASSERT_TRUE(CreateDirectoryA((folder_ + "only hidden").c_str(), nullptr));
+  Write("only hidden\\secret.txt", "x", FILE_ATTRIBUTE_HIDDEN);
+  // Relative names are resolved against the current directory.
+  char saved[MAX_PATH];
+  ASSERT_NE(GetCurrentDirectoryA(sizeof saved, saved), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryA(folder_.c_str()));
+  struct Case {
+    std::string name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {folder_ + "plain.txt", true},
+      {"plain.txt", true},
+      {".\\plain.txt", true},
+      {"folder\\..\\plain.txt", true},
+      {"folder\\inside.txt", true},
+      {"PLAIN.TXT", true},  // Windows names ignore case
+      {"read-only.txt", true},
+      {"missing.txt", false},
+      {"folder", false},
+      {"hidden.txt", false},
+      {"system.txt", false},
+      {"pl*n.txt", true},
+      {"plain.tx?", true},
+      {"*.txt", true},
+      {"hid*", false},  // only a hidden file matches
+      {"sys*", false},  // only a system file matches
+      // A folder or drive name asks for any visible plain file in it.
+      {"folder\\", true},
+      {"only hidden\\", false},
+      {"missing\\", false},
+      {folder_.substr(0, 2), true},  // the current directory of this drive
+      {"", false},
+      {std::string("plain.txt\0.wav", 14), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.name));
+    EXPECT_EQ(MatchesExistingFile(c.name, *files_), c.matches);
+  }
+  SetCurrentDirectoryA(saved);
 }
 
 TEST_F(FileSystemWin32Test, WildcardSearchYieldsEveryMatchThenEnds) {

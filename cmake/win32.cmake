@@ -7,13 +7,6 @@ enable_language(RC)
 # small download. Unused functions and data are dropped at link time.
 set(VOXIRA_WIN32_SIZE_OPTIONS -Os -ffunction-sections -fdata-sections)
 target_compile_options(voxira_core PRIVATE ${VOXIRA_WIN32_SIZE_OPTIONS})
-# The reader keeps 64-bit text positions and narrows them to size_t, which is
-# 32 bits wide here; the values always fit (they index texts held in memory),
-# but -Wconversion cannot know that. Until those narrowings are made explicit
-# in the reader they stay warnings rather than errors in this build.
-set_source_files_properties(
-  src/reader/file_reader.cc src/reader/sentence_cutter.cc src/reader/sentence_end.cc
-  PROPERTIES COMPILE_OPTIONS -Wno-error=conversion)
 
 # Every call names its A or W form explicitly; <windows.h> needs none of its
 # rarely used parts nor its min and max macros.

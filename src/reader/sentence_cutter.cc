@@ -91,7 +91,7 @@ void SentenceCutter::Feed(std::string_view bytes) {
   if (text_.size() >= kLargePending && expected_size_ > fed_) {
     const uint64_t rest = expected_size_ - fed_ + bytes.size();
     const uint64_t room = text_.size() + rest + rest / 16;
-    if (text_.capacity() < room) text_.reserve(room);
+    if (room <= text_.max_size() && text_.capacity() < room) text_.reserve(static_cast<size_t>(room));
   }
   const uint64_t from = TextEnd() + 1;
   const char* at = bytes.data();
@@ -317,7 +317,7 @@ uint64_t SentenceCutter::FirstBlankLineUpTo(uint64_t limit) {
       const uint64_t last_byte = std::min(limit, TextEnd());
       if (last_byte >= blank_line_searched_ + 3) {
         const size_t at = FindBlankLine(text_.data() + (blank_line_searched_ - text_start_ - 1),
-                                        last_byte - blank_line_searched_ + 1);
+                                        static_cast<size_t>(last_byte - blank_line_searched_ + 1));
         if (at != std::string_view::npos) {
           blank_line_found_ = blank_line_searched_ + at;
           blank_line_searched_ = blank_line_found_;
@@ -335,7 +335,7 @@ void SentenceCutter::Cut(uint64_t end, std::string* chunk) {
   const uint64_t blank_line = FirstBlankLineUpTo(end);
   if (blank_line != 0) end = blank_line + 3;
   const uint64_t length = end - front_;
-  chunk->assign(text_.data() + (front_ - text_start_), length);
+  chunk->assign(text_.data() + (front_ - text_start_), static_cast<size_t>(length));
   search_after_ = end + length;
 
   front_ = end;
@@ -348,7 +348,7 @@ void SentenceCutter::Cut(uint64_t end, std::string* chunk) {
   const uint64_t keep_after = std::min(front_, word_checked_);
   const uint64_t consumed = keep_after - text_start_;
   if (consumed >= kCompactAfter && consumed * 2 >= text_.size()) {
-    text_.erase(0, consumed);
+    text_.erase(0, static_cast<size_t>(consumed));
     text_start_ = keep_after;
   }
 }
@@ -392,7 +392,7 @@ bool SentenceCutter::TakeChunk(std::string* chunk) {
 }
 
 std::string SentenceCutter::TakePending() {
-  text_.erase(0, front_ - text_start_);
+  text_.erase(0, static_cast<size_t>(front_ - text_start_));
   text_start_ = front_;
   return std::move(text_);
 }

@@ -86,7 +86,7 @@ class SentenceCutter {
 
   uint64_t TextEnd() const { return text_start_ + text_.size(); }
   unsigned char ByteAt(uint64_t position) const {
-    return static_cast<unsigned char>(text_[position - text_start_ - 1]);
+    return static_cast<unsigned char>(text_[static_cast<size_t>(position - text_start_ - 1)]);
   }
   void StartLine();
   void EndLine();
@@ -103,6 +103,8 @@ class SentenceCutter {
 
   // Positions are 1-based over everything appended so far; text_ holds the
   // bytes after |text_start_|, of which those after |front_| are pending.
+  // Positions are 64 bits wide everywhere; a difference of two of them
+  // always fits in size_t, since both bytes are held in memory.
   std::string text_;
   uint64_t text_start_ = 0;
   uint64_t front_ = 0;

@@ -16,7 +16,7 @@ class Scan {
   unsigned char At(int64_t position) const {
     return position > static_cast<int64_t>(text_.size())
                ? ' '
-               : static_cast<unsigned char>(text_[position - 1]);
+               : static_cast<unsigned char>(text_[static_cast<size_t>(position - 1)]);
   }
 
   // The first terminator at or after |from|, 0 if none.

@@ -41,7 +41,8 @@ Bstr WideFromAnsi(const std::string& text) {
     const int bytes = static_cast<int>(text.size());
     const int units = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), bytes, nullptr, 0);
     if (units > 0) {
-      Bstr wide(SysAllocStringLen(nullptr, static_cast<UINT>(units)));
+      // Room for |units| UTF-16 units, filled in by the conversion.
+      Bstr wide(SysAllocStringByteLen(nullptr, static_cast<UINT>(units) * sizeof(OLECHAR)));
       if (wide.get() != nullptr &&
           MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), bytes, wide.get(), units) ==
               units) {
@@ -49,7 +50,7 @@ Bstr WideFromAnsi(const std::string& text) {
       }
     }
   }
-  return Bstr(SysAllocStringLen(L"", 0));
+  return Bstr(SysAllocStringByteLen(nullptr, 0));
 }
 
 // The positional arguments of one late-bound call, in the reverse order that

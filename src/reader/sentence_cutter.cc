@@ -106,18 +106,18 @@ void SentenceCutter::Feed(std::string_view bytes) {
     }
     const char* special = FindAny(at, end, '\r', '\n', kEndOfText, '\r');
     if (special > at) {
-      StartLine();
+      if (!in_line_) StartLine();
       text_.append(at, static_cast<size_t>(special - at));
     }
     if (special == end) break;
     switch (*special) {
       case '\r':
-        StartLine();
+        if (!in_line_) StartLine();
         EndLine();
         after_cr_ = true;
         break;
       case '\n':
-        StartLine();
+        if (!in_line_) StartLine();
         AppendLineBreak();
         break;
       default:  // 0x1A ends the line before it and the text
@@ -136,7 +136,6 @@ void SentenceCutter::Finish() {
 }
 
 void SentenceCutter::StartLine() {
-  if (in_line_) return;
   in_line_ = true;
   AppendLineBreak();
   lines_.PushBack(Line{0, 0, false});
@@ -180,7 +179,7 @@ void SentenceCutter::Classify(uint64_t from) {
   const char* const end = base + to + 1;
   auto judge = [&](const char* t) {
     const uint64_t a = static_cast<uint64_t>(t - base);
-    AnnotateLinesBefore(a);
+    if (annotated_lines_ < lines_.Size()) AnnotateLinesBefore(a);
     last_terminator_ = a;
     if (t + 1 == end) {
       unsettled_ = a;

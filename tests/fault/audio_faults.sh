@@ -55,7 +55,6 @@ at_most "$ELAPSED" 5 || fail "$WHAT: took ${ELAPSED}s"
 pass "$WHAT: ended after ${ELAPSED}s"
 
 start_server
-streams=$(stream_count)
 
 # Stopped by a signal while speaking. signal | exit code | what is spoken
 cases=(
@@ -69,6 +68,7 @@ for case in "${cases[@]}"; do
   start_recording "$WORK/recording.raw"
   start_voxira "$text"
   sleep 3
+  [[ "$(voxira_streams)" == 1 ]] || fail "$WHAT: no VOXIRA stream while speaking"
   start=$(date +%s.%N)
   kill -"$signal" "$VOXIRA_PID" 2>/dev/null || fail "$WHAT: had already ended"
   wait_voxira 10 "$start"
@@ -78,7 +78,7 @@ for case in "${cases[@]}"; do
   at_most "$ELAPSED" 1 || fail "$WHAT: took ${ELAPSED}s to end"
   [[ "$(peak_level "$WORK/recording.raw")" != 0.000000 ]] || fail "$WHAT: nothing was heard"
   sleep 0.3
-  [[ "$(stream_count)" == "$streams" ]] || fail "$WHAT: a stream was left behind"
+  [[ "$(voxira_streams)" == 0 ]] || fail "$WHAT: a stream was left behind"
   pass "$WHAT: ended after ${ELAPSED}s"
 done
 

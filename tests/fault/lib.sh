@@ -26,5 +26,5 @@ run_bounded() {
 
 at_most() { awk -v s="$1" -v max="$2" 'BEGIN { exit !(s <= max) }'; }
 
-# The number of playback streams on the private server.
-stream_count() { pactl list short sink-inputs | wc -l; }
+# The number of VOXIRA's playback streams on the private server.
+voxira_streams() { pactl list sink-inputs | grep -c 'application.name = "VOXIRA"' || true; }

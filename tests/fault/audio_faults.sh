@@ -3,7 +3,7 @@
 # fails in every way it can: absent from the start, stopped (frozen) in the
 # middle of a file, killed in the middle of a file and started again, and
 # the program itself stopped by SIGINT or SIGTERM in the middle of a 10 MB
-# line or a 100 KB tail. Every run ends within a bound, prints nothing but
+# line or a 100 KB tail, and memory running out. Every run ends within a bound, prints nothing but
 # the program's own error lines, and speaks what it still can.
 source "$(dirname "$0")/lib.sh"
 cd "$WORK"
@@ -89,6 +89,21 @@ run_recorded $'caf\xc3 \xff\xfe na\xefve, voil\xe0 une phrase.'
 [[ "$PEAK" != 0.000000 ]] || fail "$WHAT: nothing was heard"
 at_most "$ELAPSED" 20 || fail "$WHAT: took ${ELAPSED}s"
 pass "$WHAT: ${SPOKEN}s of speech"
+
+# Memory runs out: the file's one line goes on with 1 GiB of NUL bytes (a
+# sparse file), read with 600 MB of address space, where a run needs about
+# 250 MB. The run ends at once, silently and with exit code 0, and the
+# sentence cut off before is heard.
+WHAT="memory runs out while reading a file"
+printf 'First sentence here. And a second one. ' >huge.txt
+truncate -s +1G huge.txt
+LAUNCH=(bash -c 'ulimit -v 600000 && exec "$0" "$@"')
+run_recorded huge.txt
+LAUNCH=()
+[[ "$CODE" == 0 && -z "$OUT$ERR" ]] || fail "$WHAT: exit code $CODE, printed '$OUT$ERR'"
+awk -v s="$SPOKEN" 'BEGIN { exit !(s >= 0.5) }' || fail "$WHAT: only ${SPOKEN}s heard"
+at_most "$ELAPSED" 20 || fail "$WHAT: took ${ELAPSED}s"
+pass "$WHAT: ${SPOKEN}s heard, ended after ${ELAPSED}s"
 
 # The server freezes in the middle of the file: every write blocks. The text
 # being spoken is given up after a few seconds, and so is the rest.

@@ -26,14 +26,16 @@ for case in "${cases[@]}"; do
   rm -rf f.txt
   printf 'One. Two.' >f.txt
   # LeakSanitizer, in a sanitizer build, cannot work under a debugger.
-  ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0 run_bounded 30 gdb -q -nx -batch -ex 'break voxira::ReadFileAloud' \
-    -ex "run chunks f.txt >$WORK/trace.out 2>$WORK/trace.err" -ex "shell $change" -ex continue \
-    -ex 'quit $_exitcode' "$TRACE"
+  ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0 run_bounded 30 \
+    gdb -q -nx -batch -ex 'break voxira::ReadFileAloud' \
+    -ex "run chunks f.txt >$WORK/trace.out 2>$WORK/trace.err" -ex "shell $change" \
+    -ex continue -ex 'quit $_exitcode' "$TRACE"
   want=$(tr ';' '\n' <<<"${case#*|}" | sed '/^$/d'; echo 'exit 0')
   grep -q '^Breakpoint 1, voxira::ReadFileAloud' <<<"$OUT" || fail "$WHAT: never stopped: $OUT $ERR"
   [[ "$(cat trace.out)" == "$want" ]] || fail "$WHAT: printed '$(cat trace.out)', want '$want'"
   [[ ! -s trace.err ]] || fail "$WHAT: stderr '$(cat trace.err)'"
   [[ "$CODE" == 0 ]] || fail "$WHAT: exit code $CODE"
+  at_most "$ELAPSED" 10 || fail "$WHAT: took ${ELAPSED}s"
   pass "$WHAT"
 done
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The real voxira reading files aloud into a private PulseAudio server that
-# fails in every way it can: absent from the start, stopped (frozen) in the
-# middle of a file, killed in the middle of a file and started again, and
-# the program itself stopped by SIGINT or SIGTERM in the middle of a 10 MB
-# line or a 100 KB tail, and memory running out. Every run ends within a bound, prints nothing but
-# the program's own error lines, and speaks what it still can.
+# The real voxira reading aloud into a private PulseAudio server while things
+# fail: the server absent from the start, stopped (frozen) in the middle of
+# a file, killed in the middle of a file and started again; the program
+# stopped by SIGINT or SIGTERM in the middle of a 10 MB line or a 100 KB
+# tail; memory running out. Every run ends within a bound, prints nothing
+# but the program's own error lines, and speaks what it still can.
 source "$(dirname "$0")/lib.sh"
 cd "$WORK"
 

@@ -13,5 +13,24 @@ std::vector<std::string> LiteralReadAloud(const std::string& file) {
   return oracle::ReadAloud(file);
 }
 
+std::string LiteralTextRead(const std::string& file) {
+  const std::string text = file.substr(0, file.find('\x1a'));
+  std::string read;
+  size_t at = 0;
+  while (at < text.size()) {
+    read += "\r\n";
+    for (; at < text.size() && text[at] != '\r'; ++at) {
+      if (text[at] == '\n') {
+        read += "\r\n";
+      } else {
+        read += text[at];
+      }
+    }
+    if (at < text.size()) ++at;  // the CR
+    if (at < text.size() && text[at] == '\n') ++at;
+  }
+  return read;
+}
+
 }  // namespace fuzz
 }  // namespace voxira

@@ -1,9 +1,10 @@
 #ifndef VOXIRA_FUZZ_ORACLE_H_
 #define VOXIRA_FUZZ_ORACLE_H_
 
-// The tests' literal oracles, compiled apart without coverage feedback: the
-// fuzzer should look for new paths through VOXIRA's code, not through the
-// oracles', and their instrumented comparisons would take most of its time.
+// The tests' literal oracles and the fuzz targets' own plain transcriptions,
+// compiled apart without coverage feedback: the fuzzer should look for new
+// paths through VOXIRA's code, not through the oracles', and their
+// instrumented comparisons would take most of its time.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,11 @@ int32_t LiteralFindSentenceEnd(const std::string& text, int32_t position);
 
 // oracle::ReadAloud.
 std::vector<std::string> LiteralReadAloud(const std::string& file);
+
+// The text the reading loop builds from |file|, written out plainly: every
+// line (up to the first 0x1A; CR and CR LF end a line, LF does not) behind a
+// CR LF, its LFs turned into CR LF.
+std::string LiteralTextRead(const std::string& file);
 
 }  // namespace fuzz
 }  // namespace voxira

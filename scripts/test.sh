@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
-# Runs every test: the native build's unit and end-to-end tests, then each
-# further stage (sanitizers, fuzzing, the Windows build under Wine) that is
-# present. Stops at the first stage that fails.
-set -euo pipefail
+# Runs every test: the native build's unit, end-to-end and fault tests, then
+# each further stage (sanitizers and fuzzing, the Windows build under Wine)
+# that is present. Stops at the first stage that fails.
+set -uo pipefail
 cd "$(dirname "$0")/.."
 
-cmake --build build
-(cd build && ctest --output-on-failure --timeout 300)
+passed=0
+stage() {
+  echo "== $1"
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    echo "stages: $passed passed, 1 failed"
+    exit 1
+  fi
+}
 
-for stage in scripts/test-hardening.sh scripts/test-windows.sh; do
-  if [[ -f "$stage" ]]; then
-    echo "== $stage"
-    bash "$stage"
+native() {
+  cmake --build build && (cd build && ctest --output-on-failure --timeout 300)
+}
+
+stage "native build: unit, end-to-end and fault tests" native
+for script in scripts/test-hardening.sh scripts/test-windows.sh; do
+  if [[ -f "$script" ]]; then
+    stage "$script" bash "$script"
   fi
 done
+echo "stages: $passed passed, 0 failed"

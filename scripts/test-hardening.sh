@@ -2,9 +2,9 @@
 # The hardening stage of the tests, run by scripts/test.sh:
 #   1. the unit tests, and the fault tests that need no audio, built with
 #      AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/);
-#   2. every fuzz target for a short while (FUZZ_SECONDS, default 20);
-#   3. the fault tests of the built program, memcheck's run among them
-#      (build-fault/).
+#   2. every fuzz target for a short while (FUZZ_SECONDS, default 20).
+# The fault tests of the plain build, memcheck's run among them, are part of
+# the native build's ctest run (label "fault").
 # Stops at the first step that fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +23,3 @@ cmake --build build-asan
 echo "== fuzz targets"
 FUZZ_SECONDS=${FUZZ_SECONDS:-20} bash fuzz/run.sh
 
-echo "== fault tests"
-cmake -S . -B build-fault -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fault
-(cd build-fault && ctest --output-on-failure --timeout 300 -L fault)

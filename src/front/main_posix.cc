@@ -1,6 +1,8 @@
 // The Linux entry point. There is no raw command line on POSIX systems, so the
 // command tail is the program's arguments joined by single spaces.
 
+#include <signal.h>
+
 #include <new>
 #include <string>
 
@@ -14,6 +16,9 @@
 
 int main(int argc, char** argv) {
   using namespace voxira;
+  // A message that nobody reads (a pipe whose reader has gone) must not end
+  // the program with a signal: the write just fails, and the exit code is 0.
+  signal(SIGPIPE, SIG_IGN);
   std::string tail;
   std::unique_ptr<Desktop> desktop;
   std::unique_ptr<FileSystem> files;

@@ -25,4 +25,17 @@ for case in "${cases[@]}"; do
   awk -v s="$ELAPSED" 'BEGIN { exit !(s < 2) }' || fail "$what: took ${ELAPSED}s"
   pass "$what: ended after ${ELAPSED}s"
 done
+
+# Messages that nobody reads do not change the exit code: a reader that has
+# gone (the write would raise SIGPIPE) or a closed stream.
+export PULSE_SERVER="unix:$WORK/missing"
+before=$FAILURES
+(sleep 0.3; c=0; "$VOXIRA" "/?" || c=$?; echo "$c" >"$WORK/code") | true
+[[ "$(cat "$WORK/code")" == 0 ]] || fail "about text into a closed pipe: exit code $(cat "$WORK/code")"
+(sleep 0.3; c=0; "$VOXIRA" Hello 2>&1 || c=$?; echo "$c" >"$WORK/code") | true
+[[ "$(cat "$WORK/code")" == 0 ]] || fail "error lines into a closed pipe: exit code $(cat "$WORK/code")"
+code=0
+"$VOXIRA" "/?" >&- 2>&- || code=$?
+[[ "$code" == 0 ]] || fail "closed stdout and stderr: exit code $code"
+((FAILURES > before)) || pass "unread messages leave the exit code at 0"
 finish

@@ -23,7 +23,7 @@ target_link_libraries(voxira_platform PUBLIC voxira_core voxira_files
 target_include_directories(voxira_platform PRIVATE ${PCAUDIO_INCLUDE_DIR})
 target_compile_options(voxira_platform PRIVATE ${VOXIRA_WARNINGS})
 
-add_executable(voxira src/front/main_posix.cc)
+add_executable(voxira src/front/main_posix.cc src/front/program.cc)
 target_link_libraries(voxira PRIVATE voxira_platform)
 target_compile_options(voxira PRIVATE ${VOXIRA_WARNINGS})
 install(TARGETS voxira RUNTIME DESTINATION bin)

@@ -1,0 +1,39 @@
+#include "front/program.h"
+
+#include <memory>
+#include <new>
+
+#include "front/desktop.h"
+#include "front/platform.h"
+#include "front/run_command.h"
+#include "reader/file_system.h"
+#include "speech/speak_text.h"
+#include "speech/voice.h"
+
+namespace voxira {
+
+int32_t RunProgram(const std::function<std::string()>& command_tail) {
+  std::string tail;
+  std::unique_ptr<Desktop> desktop;
+  std::unique_ptr<FileSystem> files;
+  std::unique_ptr<VoiceFactory> voices;
+  try {
+    tail = command_tail();
+    desktop = Desktop::Create();
+    files = FileSystem::Create();
+    voices = VoiceFactory::Create();
+  } catch (const std::bad_alloc&) {
+    return kStartUpFailed;
+  }
+  gEngineFailed = 0;
+  Platform platform{*desktop, *files, *voices};
+  int32_t code = 0;
+  try {
+    code = RunCommand(tail, platform);
+  } catch (const std::bad_alloc&) {
+    // A text too large for memory ends the run like any other failure.
+  }
+  return code;
+}
+
+}  // namespace voxira

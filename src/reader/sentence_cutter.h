@@ -57,9 +57,9 @@ class SentenceCutter {
     bool last_followed;         // whether a space or CR follows that one
   };
 
-  // A terminator followed as a sentence end must be that is rejected by the
-  // one-letter and vowel rules because of its opener; it ends a sentence
-  // once that opener has been cut off.
+  // A followed terminator that the one-letter or vowel rule rejects because
+  // of the opener before its word; it ends a sentence once that opener has
+  // been cut off.
   struct OpenerBound {
     uint64_t position;
     uint64_t opener;
@@ -116,7 +116,8 @@ class SentenceCutter {
   bool after_cr_ = false;  // an LF right now would end the same line
   bool text_ended_ = false;
   Queue<Line> lines_;      // lines whose searches have not run out yet
-  size_t annotated_lines_ = 0;  // complete lines at the front of lines_ that know their last terminator
+  // How many complete lines at the front of lines_ know their last terminator.
+  size_t annotated_lines_ = 0;
   uint64_t search_after_ = 0;
 
   uint64_t last_terminator_ = 0;

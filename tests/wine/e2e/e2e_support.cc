@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "common/log_escape.h"
 #include "voice/test_voice.h"
 
 namespace voxira_e2e {
@@ -144,22 +145,7 @@ void CloseBoxes(DWORD process, std::set<HWND>* pressed, std::vector<Box>* boxes)
   }
 }
 
-std::string Escaped(const std::wstring& text) {
-  std::string out;
-  for (wchar_t c : text) {
-    const unsigned unit = c;
-    if (unit == '\\') {
-      out += "\\\\";
-    } else if (unit >= 0x20 && unit < 0x7F) {
-      out += static_cast<char>(unit);
-    } else {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\u%04x", unit);
-      out += code;
-    }
-  }
-  return out;
-}
+std::string Escaped(const std::wstring& text) { return voxira::EscapedForLog(text.data(), text.size()); }
 
 }  // namespace
 

@@ -8,20 +8,10 @@
 
 #include <string>
 
+#include "unit/counted_object.h"
+
 namespace voxira {
 namespace {
-
-class CountedObject : public IUnknown {
- public:
-  virtual ~CountedObject() = default;
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
-  ULONG STDMETHODCALLTYPE Release() override { return --references; }
-  LONG references = 1;
-};
 
 TEST(ComWrappersTest, ComPtrReleasesItsReferenceOnce) {
   CountedObject object;

@@ -5,21 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "unit/counted_object.h"
+
 namespace voxira {
 namespace {
-
-// A reference-counted object that only counts.
-class CountedObject : public IUnknown {
- public:
-  virtual ~CountedObject() = default;
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
-  ULONG STDMETHODCALLTYPE Release() override { return --references; }
-  LONG references = 1;
-};
 
 // What the voice did to the engine in one call.
 struct Lookup {

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/log_escape.h"
+
 namespace {
 
 LONG g_voices_made = 0;
@@ -53,22 +55,7 @@ std::string Hex(unsigned long value) {
   return text;
 }
 
-std::string Escaped(const wchar_t* text, UINT length) {
-  std::string out;
-  for (UINT i = 0; i < length; ++i) {
-    const unsigned unit = text[i];
-    if (unit == '\\') {
-      out += "\\\\";
-    } else if (unit >= 0x20 && unit < 0x7F) {
-      out += static_cast<char>(unit);
-    } else {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\u%04x", unit);
-      out += code;
-    }
-  }
-  return out;
-}
+std::string Escaped(const wchar_t* text, UINT length) { return voxira::EscapedForLog(text, length); }
 
 std::string Describe(const VARIANT& v) {
   if (v.vt == VT_R8) {

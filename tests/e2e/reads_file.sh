@@ -27,12 +27,6 @@ for case in "${cases[@]}"; do
   name=${case%%|*}
   want=$(espeak_seconds "${case#*|}")
   run_recorded "$name"
-  [[ -z "$OUT$ERR" ]] || fail "$name: printed '$OUT$ERR'"
-  [[ "$CODE" == 0 ]] || fail "$name: exit code $CODE"
-  if within_ratio "$SPOKEN" "$want" 0.7 1.4; then
-    pass "$name: ${SPOKEN}s of speech, espeak-ng ${want}s"
-  else
-    fail "$name: ${SPOKEN}s of speech where espeak-ng reads the file in ${want}s"
-  fi
+  expect_spoken_like "$name" "$want"
 done
 finish

@@ -21,12 +21,6 @@ for case in "${cases[@]}"; do
   printf '%s\n' "$said" >"$WORK/said.txt"
   want=$(espeak_seconds "$WORK/said.txt")
   run_recorded "${args[@]}"
-  [[ -z "$OUT$ERR" ]] || fail "'$tail': printed '$OUT$ERR'"
-  [[ "$CODE" == 0 ]] || fail "'$tail': exit code $CODE"
-  if within_ratio "$SPOKEN" "$want" 0.7 1.4; then
-    pass "'$tail': ${SPOKEN}s of speech, espeak-ng ${want}s"
-  else
-    fail "'$tail': ${SPOKEN}s of speech where espeak-ng reads '$said' in ${want}s"
-  fi
+  expect_spoken_like "'$tail' ('$said')" "$want"
 done
 finish

@@ -29,18 +29,13 @@ for case in "${cases[@]}"; do
   name=${case%%|*}
   like=${case#*|}
   run_recorded "$name"
-  [[ -z "$OUT$ERR" ]] || fail "$name: printed '$OUT$ERR'"
-  [[ "$CODE" == 0 ]] || fail "$name: exit code $CODE"
   if [[ "$like" == silence ]]; then
+    [[ -z "$OUT$ERR" ]] || fail "$name: printed '$OUT$ERR'"
+    [[ "$CODE" == 0 ]] || fail "$name: exit code $CODE"
     [[ "$PEAK" == 0.000000 ]] || fail "$name: sound was recorded (peak $PEAK)"
     pass "$name: silence"
   else
-    want=$(espeak_seconds "$like")
-    if within_ratio "$SPOKEN" "$want" 0.7 1.4; then
-      pass "$name: ${SPOKEN}s of speech, espeak-ng ${want}s"
-    else
-      fail "$name: ${SPOKEN}s of speech where espeak-ng reads $like in ${want}s"
-    fi
+    expect_spoken_like "$name (like $like)" "$(espeak_seconds "$like")"
   fi
 done
 finish

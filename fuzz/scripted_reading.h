@@ -19,10 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "front/desktop.h"
-#include "front/platform.h"
+#include "common/desktop.h"
+#include "common/platform.h"
 #include "fuzz_input.h"
 #include "oracle.h"
+#include "front/run_command.h"
 #include "reader/file_reader.h"
 #include "reader/file_system.h"
 #include "speech/speak_text.h"
@@ -131,12 +132,12 @@ class RecordingVoices : public VoiceFactory {
    public:
     explicit RecordingVoice(RecordingVoices* voices) : voices_(voices) {}
     ~RecordingVoice() override { ++voices_->released; }
-    bool Speak(const std::string& text, double) override {
-      voices_->spoken.push_back(text);
+    bool Speak(std::string_view text) override {
+      voices_->spoken.emplace_back(text);
       return true;
     }
-    bool WaitUntilDone(double, double* answer) override {
-      *answer = 1;
+    bool WaitUntilDone(int, bool* finished) override {
+      *finished = true;
       return true;
     }
 
@@ -168,7 +169,7 @@ inline std::vector<std::string> ReadAloud(const std::string& file, const ReadScr
   RecordingVoices voices;
   Platform platform{desktop, files, voices};
   gEngineFailed = 0;
-  ReadFileAloud("f.txt", platform);
+  ReadFileThrough("f.txt", platform);
   if (files.open_files != 0) Fail("the file was left open");
   if (voices.created != voices.released) Fail("a voice object was not released");
 

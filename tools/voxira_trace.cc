@@ -22,8 +22,8 @@
 #include <utility>
 
 #include "front/command_tail.h"
-#include "front/desktop.h"
-#include "front/platform.h"
+#include "common/desktop.h"
+#include "common/platform.h"
 #include "front/run_command.h"
 #include "reader/file_reader.h"
 #include "reader/file_system.h"
@@ -134,7 +134,7 @@ class TraceVoice : public Voice {
       PrintLine("speak " + Escape(text_));
     }
   }
-  bool Speak(const std::string& text, double) override {
+  bool Speak(std::string_view text) override {
     if (count_ != nullptr) {
       count_->bytes += text.size();
     } else {
@@ -142,8 +142,8 @@ class TraceVoice : public Voice {
     }
     return true;
   }
-  bool WaitUntilDone(double, double* answer) override {
-    *answer = 1;
+  bool WaitUntilDone(int, bool* finished) override {
+    *finished = true;
     return true;
   }
 
@@ -245,7 +245,7 @@ int Chunks(int argc, char** argv) {
   TraceVoices voices(false, count_only ? &count : nullptr);
   Platform platform{desktop, *files, voices};
   gEngineFailed = 0;
-  if (MatchesExistingFile(name, *files)) ReadFileAloud(name, platform);
+  if (MatchesExistingFile(name, *files)) ReadFileThrough(name, platform);
   if (count_only) {
     PrintLine(std::to_string(count.chunks) + " " + std::to_string(count.bytes));
   } else {

@@ -1,6 +1,6 @@
 #include "front/about_box.h"
 
-#include "front/program_name.h"
+#include "common/program_name.h"
 
 namespace voxira {
 

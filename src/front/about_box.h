@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "front/desktop.h"
+#include "common/desktop.h"
 
 namespace voxira {
 

@@ -1,4 +1,4 @@
-#include "front/desktop.h"
+#include "common/desktop.h"
 
 #include <time.h>
 

@@ -1,7 +1,7 @@
 // The Windows desktop: the local clock, the system's ANSI upper-casing, real
 // message boxes and plain sleeps.
 
-#include "front/desktop.h"
+#include "common/desktop.h"
 
 #include <windows.h>
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <new>
 
-#include "front/desktop.h"
-#include "front/platform.h"
+#include "common/desktop.h"
+#include "common/platform.h"
 #include "front/run_command.h"
 #include "reader/file_system.h"
 #include "speech/speak_text.h"

@@ -1,7 +1,9 @@
 #include "front/run_command.h"
 
 #include "front/about_box.h"
-#include "front/program_name.h"
+#include "common/desktop.h"
+#include "common/platform.h"
+#include "common/program_name.h"
 #include "reader/file_reader.h"
 #include "speech/speak_text.h"
 
@@ -70,6 +72,12 @@ std::string StripQuotes(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+void ReadFileThrough(const std::string& name, Platform& platform) {
+  ReadFileAloud(
+      name, platform.files, [&](std::string* bytes) { platform.desktop.UpperCase(bytes); },
+      [&](std::string_view chunk) { SpeakText(chunk, platform.voices, platform.desktop); });
+}
+
 int32_t RunCommand(const std::string& command_tail, Platform& platform) {
   std::string text = command_tail;
 
@@ -78,7 +86,7 @@ int32_t RunCommand(const std::string& command_tail, Platform& platform) {
     return 0;
   }
 
-  if (SpeakText(std::string(), platform.voices, platform.desktop) == 0) {
+  if (SpeakText({}, platform.voices, platform.desktop) == 0) {
     platform.desktop.ShowMessageBox("Error: no compatible speech engine found.",
                                     ErrorTitle(), kErrorBoxStyle);
     return 0;
@@ -101,7 +109,7 @@ int32_t RunCommand(const std::string& command_tail, Platform& platform) {
       text = StripQuotes(text);
     }
     if (MatchesExistingFile(text, platform.files)) {
-      ReadFileAloud(text, platform);
+      ReadFileThrough(text, platform);
       return 0;
     }
   }

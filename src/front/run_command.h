@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "front/desktop.h"
-#include "front/platform.h"
+#include "common/desktop.h"
+#include "common/platform.h"
 
 namespace voxira {
 
@@ -20,6 +20,10 @@ std::string CurrentTimeText(Desktop& desktop);
 
 // |text| without the double quotes at its start and then those at its end.
 std::string StripQuotes(const std::string& text);
+
+// Reads the file |name| aloud as the file branch does: ReadFileAloud with the
+// desktop's upper-casing, every chunk spoken by SpeakText.
+void ReadFileThrough(const std::string& name, Platform& platform);
 
 // The program's main routine: shows the about box for a usage request,
 // otherwise probes the speech engine and speaks a keyword phrase, reads the

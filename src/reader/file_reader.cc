@@ -1,7 +1,6 @@
 #include "reader/file_reader.h"
 
 #include "reader/sentence_cutter.h"
-#include "speech/speak_text.h"
 
 namespace voxira {
 
@@ -17,10 +16,10 @@ bool IsBlank(std::string_view text) {
 
 }  // namespace
 
-CharClasses ClassesFor(Desktop& desktop) {
+CharClasses ClassesFor(const UpperCaseFunction& upper_case) {
   std::string bytes(256, '\0');
   for (int b = 0; b < 256; ++b) bytes[b] = static_cast<char>(b);
-  desktop.UpperCase(&bytes);
+  upper_case(&bytes);
   unsigned char upper[256];
   for (int b = 0; b < 256; ++b) upper[b] = static_cast<unsigned char>(bytes[b]);
   return CharClasses(upper);
@@ -41,18 +40,19 @@ bool MatchesExistingFile(const std::string& text, FileSystem& files) {
   return false;
 }
 
-void ReadFileAloud(const std::string& name, Platform& platform) {
+void ReadFileAloud(const std::string& name, FileSystem& files, const UpperCaseFunction& upper_case,
+                   const SpeakChunkFunction& speak_chunk) {
   const std::string opened_name = name.substr(0, kMaxOpenedName);
   if (opened_name.find_first_of("*?") != std::string::npos) return;
-  std::unique_ptr<OpenFile> file = platform.files.OpenForReading(opened_name);
+  std::unique_ptr<OpenFile> file = files.OpenForReading(opened_name);
   if (!file) return;
 
-  SentenceCutter cutter(ClassesFor(platform.desktop));
+  SentenceCutter cutter(ClassesFor(upper_case));
   if (file->SizeHint() > 0) cutter.ExpectFileSize(static_cast<uint64_t>(file->SizeHint()));
   std::string chunk;
   auto speak_ready_chunks = [&] {
     while (cutter.TakeChunk(&chunk)) {
-      SpeakText(chunk, platform.voices, platform.desktop);
+      speak_chunk(chunk);
     }
   };
   std::unique_ptr<char[]> buffer(new char[kReadSize]);
@@ -68,7 +68,7 @@ void ReadFileAloud(const std::string& name, Platform& platform) {
   speak_ready_chunks();
   // Nothing of the file is lost: the text after the last cut is spoken too.
   const std::string rest = cutter.TakePending();
-  if (!IsBlank(rest)) SpeakText(rest, platform.voices, platform.desktop);
+  if (!IsBlank(rest)) speak_chunk(rest);
 }
 
 }  // namespace voxira

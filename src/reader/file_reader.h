@@ -1,13 +1,21 @@
 #ifndef VOXIRA_SRC_READER_FILE_READER_H_
 #define VOXIRA_SRC_READER_FILE_READER_H_
 
+#include <functional>
 #include <string>
+#include <string_view>
 
-#include "front/platform.h"
 #include "reader/char_classes.h"
 #include "reader/file_system.h"
 
 namespace voxira {
+
+// Upper-cases a text in place, as the system does: the vowel test's
+// upper-casing. Its length stays the same and a to z become A to Z.
+using UpperCaseFunction = std::function<void(std::string*)>;
+
+// Speaks one chunk of the file and returns when it has been spoken.
+using SpeakChunkFunction = std::function<void(std::string_view)>;
 
 // True when a directory search for (the first 256 bytes of) |text| yields an
 // entry that is a plain file: no folder, hidden or system entry. On a true
@@ -18,10 +26,11 @@ bool MatchesExistingFile(const std::string& text, FileSystem& files);
 // returns when it has been read to its end or cannot be opened; a name with
 // '*' or '?' is not opened at all. What is left after the last cut is spoken
 // too, unless it is only spaces, tabs, CRs and LFs.
-void ReadFileAloud(const std::string& name, Platform& platform);
+void ReadFileAloud(const std::string& name, FileSystem& files, const UpperCaseFunction& upper_case,
+                   const SpeakChunkFunction& speak_chunk);
 
-// The byte classes of the sentence splitter with the desktop's upper-casing.
-CharClasses ClassesFor(Desktop& desktop);
+// The byte classes of the sentence splitter with the given upper-casing.
+CharClasses ClassesFor(const UpperCaseFunction& upper_case);
 
 }  // namespace voxira
 

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "common/handles_win32.h"
+#include "reader/handles_win32.h"
 
 namespace voxira {
 

@@ -1,10 +1,11 @@
 #ifndef VOXIRA_SRC_SPEECH_SPEAK_TEXT_H_
 #define VOXIRA_SRC_SPEECH_SPEAK_TEXT_H_
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
-#include "front/desktop.h"
+#include "common/desktop.h"
 #include "speech/voice.h"
 
 namespace voxira {
@@ -13,9 +14,15 @@ namespace voxira {
 // process runs. Zero at start-up.
 extern int32_t gEngineFailed;
 
-// Consecutive failed polls after which the completion wait gives up: a voice
-// whose WaitUntilDone call fails every time would otherwise be polled forever.
+// Failed polls in a row after which the completion wait may give up on a
+// voice that cannot say whether it has finished.
 constexpr int kMaxFailedPolls = 20;
+
+// Polls in all that a voice whose polls keep failing gets for a text of
+// |length| bytes before the wait gives up: two seconds and 200 ms a byte,
+// enough for a slow voice to speak the text, since every poll takes at least
+// 100 ms.
+int64_t MinPollsBeforeGivingUp(size_t length);
 
 // Busy answers after which the completion wait gives up, for a text of
 // |length| bytes. Generous enough for the slowest voice (every poll takes at
@@ -26,8 +33,7 @@ int64_t MaxBusyPolls(size_t length);
 // has finished. Returns -1 when a voice object was created (nothing is said
 // for the empty text), 0 when none could be: the first such failure shows an
 // error box and sets gEngineFailed, later calls return 0 at once.
-int32_t SpeakText(const std::string& text, VoiceFactory& voices,
-                  Desktop& desktop);
+int32_t SpeakText(std::string_view text, VoiceFactory& voices, Desktop& desktop);
 
 }  // namespace voxira
 

@@ -2,7 +2,7 @@
 #define VOXIRA_SRC_SPEECH_VOICE_H_
 
 #include <memory>
-#include <string>
+#include <string_view>
 
 namespace voxira {
 
@@ -11,18 +11,16 @@ class Voice {
  public:
   virtual ~Voice() = default;
 
-  // Flag for Speak: return at once and speak in the background.
-  static constexpr double kSpeakAsync = 1.0;
-
   // Hands |text| (bytes in the system code page, NUL bytes included) to the
-  // engine. Returns false when the call failed.
-  virtual bool Speak(const std::string& text, double flags) = 0;
+  // engine, which speaks it in the background: the call returns at once. The
+  // bytes stay the caller's and must outlive the voice object. Returns false
+  // when the call failed.
+  virtual bool Speak(std::string_view text) = 0;
 
   // Waits at most |timeout_ms| for the engine to finish everything handed to
-  // it. On success stores the engine's answer, read as a number, in |*answer|
-  // (non-zero: finished) and returns true; returns false when the call itself
-  // failed, leaving |*answer| untouched.
-  virtual bool WaitUntilDone(double timeout_ms, double* answer) = 0;
+  // it. On success stores in |*finished| whether it has and returns true;
+  // returns false when the call itself failed, leaving |*finished| untouched.
+  virtual bool WaitUntilDone(int timeout_ms, bool* finished) = 0;
 };
 
 // Creates voice objects; one is made for every text that is spoken.

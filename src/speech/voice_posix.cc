@@ -54,8 +54,6 @@ constexpr auto kStartTimeout = std::chrono::seconds(3);
 // moment it should have finished playing: a stalled server or a write that
 // never returns then costs a few seconds instead of the whole run.
 constexpr auto kStallGrace = std::chrono::seconds(4);
-// Longest single wait, so that huge timeouts cannot overflow the clock.
-constexpr double kMaxWaitMs = 24.0 * 3600.0 * 1000.0;
 
 // Redirects the process's stderr to /dev/null while it lives. The speech and
 // audio libraries print their own diagnostics while they start (espeak-ng's
@@ -85,8 +83,8 @@ class QuietStderr {
 
 // espeak-ng takes NUL-terminated text; a NUL inside the text becomes a space
 // so that it cannot cut the rest off.
-std::string WithoutNulBytes(const std::string& text) {
-  std::string out = text;
+std::string WithoutNulBytes(std::string_view text) {
+  std::string out(text);
   std::replace(out.begin(), out.end(), '\0', ' ');
   return out;
 }
@@ -321,7 +319,7 @@ class EspeakVoice : public Voice {
     if (last_ticket_ != 0) engine_.Cancel(last_ticket_);
   }
 
-  bool Speak(const std::string& text, double flags) override {
+  bool Speak(std::string_view text) override {
     if (!text.empty()) {
       try {
         const uint64_t ticket = engine_.Enqueue(WithoutNulBytes(text));
@@ -330,20 +328,11 @@ class EspeakVoice : public Voice {
         return false;
       }
     }
-    const bool async = std::isfinite(flags) && std::fabs(flags) < 1e18 &&
-                       (static_cast<int64_t>(flags) & static_cast<int64_t>(kSpeakAsync)) != 0;
-    if (!async) {
-      while (!engine_.WaitFor(last_ticket_, std::chrono::hours(24))) {
-      }
-    }
     return true;
   }
 
-  bool WaitUntilDone(double timeout_ms, double* answer) override {
-    double ms = std::isnan(timeout_ms) ? 0.0 : std::min(std::max(timeout_ms, 0.0), kMaxWaitMs);
-    const auto timeout = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double, std::milli>(ms));
-    *answer = engine_.WaitFor(last_ticket_, timeout) ? 1.0 : 0.0;
+  bool WaitUntilDone(int timeout_ms, bool* finished) override {
+    *finished = engine_.WaitFor(last_ticket_, std::chrono::milliseconds(std::max(timeout_ms, 0)));
     return true;
   }
 

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <string>
+#include <string_view>
 
 #include "common/com_win32.h"
 #include "speech/dispatch_voice_win32.h"
@@ -27,6 +28,9 @@ constexpr LCID kCallLocale = LOCALE_SYSTEM_DEFAULT;
 constexpr char kSpeakMember[] = "SPEAK";
 constexpr char kWaitUntilDoneMember[] = "WAITUNTILDONE";
 
+// Speak's flags, as a double: return at once and speak in the background.
+constexpr double kSpeakAsync = 1.0;
+
 // An ASCII name as UTF-16, one unit for every byte.
 std::wstring WidenName(const char* name) {
   std::wstring wide;
@@ -36,7 +40,7 @@ std::wstring WidenName(const char* name) {
 
 // The whole of |text|, NUL bytes included, converted from the ANSI code page.
 // A text that does not convert becomes the empty string.
-Bstr WideFromAnsi(const std::string& text) {
+Bstr WideFromAnsi(std::string_view text) {
   if (!text.empty() && text.size() <= static_cast<size_t>(INT_MAX)) {
     const int bytes = static_cast<int>(text.size());
     const int units = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), bytes, nullptr, 0);
@@ -90,19 +94,19 @@ class DispatchVoice : public Voice {
  public:
   explicit DispatchVoice(ComPtr<IDispatch> engine) : engine_(std::move(engine)) {}
 
-  bool Speak(const std::string& text, double flags) override {
+  bool Speak(std::string_view text) override {
     ReversedArguments<2> args;
     args.Set(0, Variant::FromString(WideFromAnsi(text)));
-    args.Set(1, Variant::FromDouble(flags));
+    args.Set(1, Variant::FromDouble(kSpeakAsync));
     return CallMethod(kSpeakMember, args.Parameters(), nullptr);
   }
 
-  bool WaitUntilDone(double timeout_ms, double* answer) override {
+  bool WaitUntilDone(int timeout_ms, bool* finished) override {
     ReversedArguments<1> args;
     args.Set(0, Variant::FromDouble(timeout_ms));
     Variant result;
     if (!CallMethod(kWaitUntilDoneMember, args.Parameters(), result.get())) return false;
-    *answer = VariantAsNumber(result.value());
+    *finished = VariantAsNumber(result.value()) != 0;
     return true;
   }
 

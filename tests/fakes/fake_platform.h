@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "front/desktop.h"
-#include "front/platform.h"
+#include "common/desktop.h"
+#include "common/platform.h"
 #include "reader/file_system.h"
 #include "speech/voice.h"
 
@@ -90,20 +90,16 @@ class FakeVoice : public Voice {
     factory_->log_->push_back("release");
   }
 
-  bool Speak(const std::string& text, double flags) override {
-    factory_->log_->push_back("speak " + text + (flags == kSpeakAsync ? "" : " (sync?)"));
-    factory_->spoken.push_back(text);
+  bool Speak(std::string_view text) override {
+    factory_->log_->push_back("speak " + std::string(text));
+    factory_->spoken.emplace_back(text);
     return !factory_->script.speak_fails;
   }
 
-  bool WaitUntilDone(double timeout_ms, double* answer) override {
-    factory_->log_->push_back("poll " + std::to_string(static_cast<int>(timeout_ms)));
+  bool WaitUntilDone(int timeout_ms, bool* finished) override {
+    factory_->log_->push_back("poll " + std::to_string(timeout_ms));
     if (factory_->script.polls_fail) return false;
-    if (factory_->script.never_done || polls_++ < factory_->script.busy_polls) {
-      *answer = 0;
-    } else {
-      *answer = 1;
-    }
+    *finished = !factory_->script.never_done && polls_++ >= factory_->script.busy_polls;
     return true;
   }
 

@@ -1,3 +1,4 @@
+#include "front/run_command.h"
 #include "reader/file_reader.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ class FileReaderTest : public ::testing::Test {
   Chunks ReadAloud(const std::string& contents, size_t max_read = 0) {
     FakePlatform f;
     f.files.AddFile("f.txt", contents).max_read = max_read;
-    ReadFileAloud("f.txt", f.platform);
+    ReadFileThrough("f.txt", f.platform);
     EXPECT_EQ(f.files.open_files, 0);
     return f.voices.spoken;
   }
@@ -83,15 +84,15 @@ TEST_F(FileReaderTest, LineRules) {
 TEST_F(FileReaderTest, ReadFailureKeepsWhatWasReadAndEndsTheReading) {
   FakePlatform f;
   f.files.AddFile("f.txt", "One. Two. Three.").fail_reads_after = 6;
-  ReadFileAloud("f.txt", f.platform);
+  ReadFileThrough("f.txt", f.platform);
   EXPECT_EQ(f.voices.spoken, (Chunks{"\r\nOne.", " T"}));
 }
 
 TEST_F(FileReaderTest, NamesWithWildcardsAreNeverOpened) {
   fake.files.AddFile("notes.txt", "Text.");
   EXPECT_TRUE(MatchesExistingFile("note*", fake.files));
-  ReadFileAloud("note*", fake.platform);
-  ReadFileAloud("notes.tx?", fake.platform);
+  ReadFileThrough("note*", fake.platform);
+  ReadFileThrough("notes.tx?", fake.platform);
   EXPECT_TRUE(fake.files.opened.empty());
   EXPECT_TRUE(fake.voices.spoken.empty());
 }
@@ -101,7 +102,7 @@ TEST_F(FileReaderTest, LongNamesAreCutForTheSearchAndTheOpen) {
   fake.files.AddFile(name.substr(0, 256), "");
   EXPECT_TRUE(MatchesExistingFile(name, fake.files));
   EXPECT_EQ(fake.files.searched, std::vector<std::string>{name.substr(0, 256)});
-  ReadFileAloud(name, fake.platform);
+  ReadFileThrough(name, fake.platform);
   EXPECT_EQ(fake.files.opened, std::vector<std::string>{name.substr(0, 255)});
 }
 
@@ -138,14 +139,14 @@ TEST_F(FileReaderTest, FileTestAnswersOnlyForPlainFiles) {
 TEST_F(FileReaderTest, FolderNameThatPassesTheTestSpeaksNothing) {
   fake.files.AddFile("dir/a.txt", "Text.");
   EXPECT_TRUE(MatchesExistingFile("dir/", fake.files));
-  ReadFileAloud("dir/", fake.platform);
+  ReadFileThrough("dir/", fake.platform);
   EXPECT_TRUE(fake.voices.spoken.empty());
 }
 
 TEST_F(FileReaderTest, UnavailableSpeechDoesNotStopTheReading) {
   fake.voices.script.creation_fails = true;
   fake.files.AddFile("f.txt", "One. Two.\r\nThree.");
-  ReadFileAloud("f.txt", fake.platform);
+  ReadFileThrough("f.txt", fake.platform);
   EXPECT_EQ(fake.voices.creation_attempts, 1);  // the first chunk latches the failure
   EXPECT_EQ(fake.files.open_files, 0);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fakes/fake_platform.h"
+#include "front/run_command.h"
 #include "reader/file_reader.h"
 #include "reader/file_system.h"
 #include "speech/speak_text.h"
@@ -215,7 +216,7 @@ TEST_F(FileSystemPosixTest, FileBranchSpeaksOnlyFilesItCanOpen) {
     fakes::FakePlatform fake;
     Platform platform{fake.desktop, *files_, fake.voices};
     ASSERT_TRUE(MatchesExistingFile(c.name, *files_));
-    ReadFileAloud(c.name, platform);
+    ReadFileThrough(c.name, platform);
     EXPECT_EQ(fake.voices.spoken, c.spoken);
   }
 }

@@ -71,20 +71,29 @@ TEST_F(SpeakTextTest, FailedSpeakStillWaitsAndSucceeds) {
                                 "release"}));
 }
 
-TEST_F(SpeakTextTest, GivesUpAfterTooManyFailedPollsInARow) {
-  fake.voices.script.polls_fail = true;
-  EXPECT_EQ(Speak("Hello"), -1);
-  EXPECT_EQ(Count("poll 100"), kMaxFailedPolls);
-  EXPECT_EQ(fake.log.back(), "release");
+TEST_F(SpeakTextTest, GivesUpOnFailingPollsOnlyAfterTimeEnoughForTheText) {
+  // Two seconds and 200 ms a byte of failed polls: 20 + 2 x 5 for "Hello",
+  // 20 + 2 x 100 for a hundred bytes.
+  struct Case {
+    std::string text;
+    int polls;
+  } cases[] = {{"Hello", 30}, {std::string(100, 'a'), 220}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.size());
+    FakePlatform f;
+    f.voices.script.polls_fail = true;
+    EXPECT_EQ(SpeakText(c.text, f.voices, f.desktop), -1);
+    EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "poll 100"), c.polls);
+    EXPECT_EQ(f.log.back(), "release");
+  }
 }
 
 TEST_F(SpeakTextTest, GivesUpOnAVoiceThatIsNeverDone) {
   fake.voices.script.never_done = true;
   EXPECT_EQ(Speak("Hello"), -1);
-  EXPECT_EQ(Count("poll 100"), MaxBusyPolls(5));
+  // A minute and two seconds a byte: 600 + 20 x 5 busy answers.
+  EXPECT_EQ(Count("poll 100"), 700);
   EXPECT_EQ(fake.log.back(), "release");
-  // Far longer than any voice could take to say five bytes.
-  EXPECT_GE(fake.desktop.paused_ms, 60 * 1000);
 }
 
 TEST_F(SpeakTextTest, MissingEngineShowsOneBoxAndLatches) {

@@ -2,7 +2,7 @@
 // exactly once, whichever way its owner goes.
 
 #include "common/com_win32.h"
-#include "common/handles_win32.h"
+#include "reader/handles_win32.h"
 
 #include <gtest/gtest.h>
 

@@ -104,7 +104,7 @@ std::unique_ptr<Voice> VoiceOn(RecordingEngine& engine) {
 TEST(DispatchVoiceTest, SpeakLooksUpSpeakAndPassesFlagsFirstTextSecond) {
   RecordingEngine engine;
   std::unique_ptr<Voice> voice = VoiceOn(engine);
-  EXPECT_TRUE(voice->Speak("Hello world", Voice::kSpeakAsync));
+  EXPECT_TRUE(voice->Speak("Hello world"));
 
   ASSERT_EQ(engine.lookups.size(), 1u);
   EXPECT_TRUE(engine.lookups[0].iid_null);
@@ -144,7 +144,7 @@ TEST(DispatchVoiceTest, SpeakConvertsTheWholeText) {
     SCOPED_TRACE(c.name);
     if (c.western && GetACP() != 1252) continue;
     RecordingEngine engine;
-    VoiceOn(engine)->Speak(c.text, Voice::kSpeakAsync);
+    VoiceOn(engine)->Speak(c.text);
     ASSERT_EQ(engine.calls.size(), 1u);
     EXPECT_EQ(engine.calls[0].text, c.want);
   }
@@ -154,12 +154,12 @@ TEST(DispatchVoiceTest, EveryPollLooksItsMemberUpAgainWithAnEmptyAnswerSlot) {
   RecordingEngine engine;
   engine.answer_true = false;
   std::unique_ptr<Voice> voice = VoiceOn(engine);
-  double answer = 99;
-  EXPECT_TRUE(voice->WaitUntilDone(100.0, &answer));
-  EXPECT_EQ(answer, 0);
+  bool finished = true;
+  EXPECT_TRUE(voice->WaitUntilDone(100, &finished));
+  EXPECT_FALSE(finished);
   engine.answer_true = true;
-  EXPECT_TRUE(voice->WaitUntilDone(100.0, &answer));
-  EXPECT_NE(answer, 0);
+  EXPECT_TRUE(voice->WaitUntilDone(100, &finished));
+  EXPECT_TRUE(finished);
 
   ASSERT_EQ(engine.lookups.size(), 2u);
   ASSERT_EQ(engine.calls.size(), 2u);
@@ -195,10 +195,10 @@ TEST(DispatchVoiceTest, FailedLookupsAndCallsAreReportedAsFailures) {
     engine.lookup_result = c.lookup;
     engine.invoke_result = c.invoke;
     std::unique_ptr<Voice> voice = VoiceOn(engine);
-    double answer = 42;
-    EXPECT_FALSE(voice->WaitUntilDone(100.0, &answer));
-    EXPECT_EQ(answer, 42) << "left untouched";
-    EXPECT_FALSE(voice->Speak("Hello", Voice::kSpeakAsync));
+    bool finished = true;
+    EXPECT_FALSE(voice->WaitUntilDone(100, &finished));
+    EXPECT_TRUE(finished) << "left untouched";
+    EXPECT_FALSE(voice->Speak("Hello"));
     EXPECT_EQ(engine.calls.size(), 2 * c.calls);
   }
 }
@@ -210,9 +210,9 @@ TEST(DispatchVoiceTest, ReleasesTheEngineAndEveryAnswer) {
   {
     std::unique_ptr<Voice> voice = VoiceOn(engine);
     EXPECT_EQ(engine.references, 2);
-    double answer = 0;
-    EXPECT_TRUE(voice->WaitUntilDone(100.0, &answer));
-    EXPECT_EQ(answer, 0) << "an object is no number";
+    bool finished = true;
+    EXPECT_TRUE(voice->WaitUntilDone(100, &finished));
+    EXPECT_FALSE(finished) << "an object is no number";
     EXPECT_EQ(answer_object.references, 1) << "the answer was released after it was read";
   }
   EXPECT_EQ(engine.references, 1) << "the voice released its reference, once";

@@ -1,5 +1,5 @@
-#ifndef VOXIRA_SRC_FRONT_PROGRAM_NAME_H_
-#define VOXIRA_SRC_FRONT_PROGRAM_NAME_H_
+#ifndef VOXIRA_SRC_COMMON_PROGRAM_NAME_H_
+#define VOXIRA_SRC_COMMON_PROGRAM_NAME_H_
 
 #include <string>
 
@@ -13,4 +13,4 @@ inline std::string ErrorTitle() { return std::string(kProgramName) + " ERROR"; }
 
 }  // namespace voxira
 
-#endif  // VOXIRA_SRC_FRONT_PROGRAM_NAME_H_
+#endif  // VOXIRA_SRC_COMMON_PROGRAM_NAME_H_

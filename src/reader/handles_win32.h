@@ -1,5 +1,5 @@
-#ifndef VOXIRA_SRC_COMMON_HANDLES_WIN32_H_
-#define VOXIRA_SRC_COMMON_HANDLES_WIN32_H_
+#ifndef VOXIRA_SRC_READER_HANDLES_WIN32_H_
+#define VOXIRA_SRC_READER_HANDLES_WIN32_H_
 
 #include <windows.h>
 
@@ -81,4 +81,4 @@ using UniqueFindHandle = UniqueHandle<FindHandleTraits>;
 
 }  // namespace voxira
 
-#endif  // VOXIRA_SRC_COMMON_HANDLES_WIN32_H_
+#endif  // VOXIRA_SRC_READER_HANDLES_WIN32_H_

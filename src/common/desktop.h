@@ -1,5 +1,5 @@
-#ifndef VOXIRA_SRC_FRONT_DESKTOP_H_
-#define VOXIRA_SRC_FRONT_DESKTOP_H_
+#ifndef VOXIRA_SRC_COMMON_DESKTOP_H_
+#define VOXIRA_SRC_COMMON_DESKTOP_H_
 
 #include <cstdint>
 #include <memory>
@@ -57,4 +57,4 @@ class Desktop {
 
 }  // namespace voxira
 
-#endif  // VOXIRA_SRC_FRONT_DESKTOP_H_
+#endif  // VOXIRA_SRC_COMMON_DESKTOP_H_

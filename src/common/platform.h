@@ -1,0 +1,21 @@
+#ifndef VOXIRA_SRC_COMMON_PLATFORM_H_
+#define VOXIRA_SRC_COMMON_PLATFORM_H_
+
+namespace voxira {
+
+class Desktop;
+class FileSystem;
+class VoiceFactory;
+
+// Everything the program's logic asks of the operating system, handed to it
+// in one piece by the entry point (or by a test). Only the front end opens
+// the bundle: the reader and the speech routine each get the parts they use.
+struct Platform {
+  Desktop& desktop;
+  FileSystem& files;
+  VoiceFactory& voices;
+};
+
+}  // namespace voxira
+
+#endif  // VOXIRA_SRC_COMMON_PLATFORM_H_

@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ReadScript whole;
   whole.fail_after = script.fail_after;
-  if (ReadAloud(file, script) != ReadAloud(file, whole)) Fail("chunks depend on how the file is read");
+  if (ReadAloud(file, script) != ReadAloud(file, whole))
+    Fail("chunks depend on how the file is read");
   return 0;
 }

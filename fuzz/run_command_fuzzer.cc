@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {"dir/x.txt", "Inside.", true},
       {"DATE", "A file named like a keyword.", true},
   };
-  for (const File& entry : files) f.files.AddFile(entry.name, entry.contents).can_open = entry.can_open;
+  for (const File& entry : files)
+    f.files.AddFile(entry.name, entry.contents).can_open = entry.can_open;
   FoundEntry folder;
   folder.directory = true;
   f.files.AddEntry("dir", folder);
@@ -110,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!showed_about && showed_failure != f.voices.script.creation_fails) {
     fuzz::Fail("engine failure shown when the engine works, or not shown when it fails");
   }
-  if (showed_failure && f.log != engine_failed) fuzz::Fail("engine failure did more than two boxes");
+  if (showed_failure && f.log != engine_failed)
+    fuzz::Fail("engine failure did more than two boxes");
   if (read_file) {
     std::vector<std::string> want;
     if (f.files.opened.size() > 1) fuzz::Fail("more than one open");

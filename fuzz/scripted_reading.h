@@ -21,9 +21,9 @@
 
 #include "common/desktop.h"
 #include "common/platform.h"
+#include "front/run_command.h"
 #include "fuzz_input.h"
 #include "oracle.h"
-#include "front/run_command.h"
 #include "reader/file_reader.h"
 #include "reader/file_system.h"
 #include "speech/speak_text.h"

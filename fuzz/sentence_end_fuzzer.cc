@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const int32_t cut = FindSentenceEnd(text, position);
   if (cut < 0 || cut > static_cast<int64_t>(text.size())) fuzz::Fail("cut outside the text");
-  if (cut != fuzz::LiteralFindSentenceEnd(text, position)) fuzz::Fail("differs from the literal steps");
+  if (cut != fuzz::LiteralFindSentenceEnd(text, position))
+    fuzz::Fail("differs from the literal steps");
   return 0;
 }

@@ -17,10 +17,16 @@ stage() {
   fi
 }
 
+# Every C++ file of the tree follows .clang-format.
+formatting() {
+  git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run --Werror
+}
+
 native() {
   cmake --build build && (cd build && ctest --output-on-failure --timeout 300)
 }
 
+stage "formatting (clang-format)" formatting
 stage "native build: unit, end-to-end and fault tests" native
 for script in scripts/test-hardening.sh scripts/test-windows.sh; do
   if [[ -f "$script" ]]; then

@@ -21,9 +21,9 @@
 #include <string>
 #include <utility>
 
-#include "front/command_tail.h"
 #include "common/desktop.h"
 #include "common/platform.h"
+#include "front/command_tail.h"
 #include "front/run_command.h"
 #include "reader/file_reader.h"
 #include "reader/file_system.h"
@@ -39,10 +39,18 @@ std::string Escape(const std::string& text) {
   std::string out;
   for (unsigned char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c >= 0x20 && c <= 0x7e) {
           out += static_cast<char>(c);
@@ -87,8 +95,7 @@ class TraceDesktop : public Desktop {
     return t;
   }
   void UpperCase(std::string* text) override { UpperCaseAscii(text); }
-  void ShowMessageBox(const std::string& text, const std::string& title,
-                      uint32_t style) override {
+  void ShowMessageBox(const std::string& text, const std::string& title, uint32_t style) override {
     char hex[16];
     std::snprintf(hex, sizeof(hex), "0x%04x", static_cast<unsigned>(style));
     PrintLine("box " + std::string(hex) + " " + Escape(title) + " | " + Escape(text));
@@ -174,8 +181,8 @@ class TraceVoices : public VoiceFactory {
 
 bool ParseLocalTime(const char* text, LocalTime* t) {
   char extra;
-  return std::sscanf(text, "%4d-%2d-%2dT%2d:%2d:%2d%c", &t->year, &t->month, &t->day,
-                     &t->hour, &t->minute, &t->second, &extra) == 6;
+  return std::sscanf(text, "%4d-%2d-%2dT%2d:%2d:%2d%c", &t->year, &t->month, &t->day, &t->hour,
+                     &t->minute, &t->second, &extra) == 6;
 }
 
 int Usage() {

@@ -1,9 +1,9 @@
 #ifndef VOXIRA_SRC_COMMON_COM_WIN32_H_
 #define VOXIRA_SRC_COMMON_COM_WIN32_H_
 
-#include <windows.h>
 #include <ole2.h>
 #include <oleauto.h>
+#include <windows.h>
 
 #include <cstring>
 

@@ -4,9 +4,7 @@
 
 namespace voxira {
 
-bool IsUsageRequest(const std::string& text) {
-  return text == "?" || text == "/?";
-}
+bool IsUsageRequest(const std::string& text) { return text == "?" || text == "/?"; }
 
 std::string AboutText() {
   const std::string lines[] = {

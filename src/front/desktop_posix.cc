@@ -1,9 +1,9 @@
-#include "common/desktop.h"
-
 #include <time.h>
 
 #include <cerrno>
 #include <cstdio>
+
+#include "common/desktop.h"
 
 namespace voxira {
 
@@ -42,8 +42,7 @@ class PosixDesktop : public Desktop {
   // keyword and vowel tests need nothing but a to z.
   void UpperCase(std::string* text) override { UpperCaseAscii(text); }
 
-  void ShowMessageBox(const std::string& text, const std::string& title,
-                      uint32_t style) override {
+  void ShowMessageBox(const std::string& text, const std::string& title, uint32_t style) override {
     if (style & kIconHandBit) {
       const std::string line = title + ": " + WithUnixLineEnds(text) + "\n";
       std::fwrite(line.data(), 1, line.size(), stderr);
@@ -66,8 +65,6 @@ class PosixDesktop : public Desktop {
 
 }  // namespace
 
-std::unique_ptr<Desktop> Desktop::Create() {
-  return std::unique_ptr<Desktop>(new PosixDesktop());
-}
+std::unique_ptr<Desktop> Desktop::Create() { return std::unique_ptr<Desktop>(new PosixDesktop()); }
 
 }  // namespace voxira

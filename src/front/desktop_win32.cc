@@ -1,9 +1,9 @@
 // The Windows desktop: the local clock, the system's ANSI upper-casing, real
 // message boxes and plain sleeps.
 
-#include "common/desktop.h"
-
 #include <windows.h>
+
+#include "common/desktop.h"
 
 namespace voxira {
 
@@ -34,8 +34,7 @@ class Win32Desktop : public Desktop {
     }
   }
 
-  void ShowMessageBox(const std::string& text, const std::string& title,
-                      uint32_t style) override {
+  void ShowMessageBox(const std::string& text, const std::string& title, uint32_t style) override {
     MessageBoxA(nullptr, text.c_str(), title.c_str(), style);
   }
 
@@ -44,8 +43,6 @@ class Win32Desktop : public Desktop {
 
 }  // namespace
 
-std::unique_ptr<Desktop> Desktop::Create() {
-  return std::unique_ptr<Desktop>(new Win32Desktop());
-}
+std::unique_ptr<Desktop> Desktop::Create() { return std::unique_ptr<Desktop>(new Win32Desktop()); }
 
 }  // namespace voxira

@@ -1,9 +1,9 @@
 #include "front/run_command.h"
 
-#include "front/about_box.h"
 #include "common/desktop.h"
 #include "common/platform.h"
 #include "common/program_name.h"
+#include "front/about_box.h"
 #include "reader/file_reader.h"
 #include "speech/speak_text.h"
 
@@ -55,14 +55,13 @@ std::string PhraseFor(const Keyword& keyword, Desktop& desktop) {
 
 std::string CurrentDateText(Desktop& desktop) {
   const LocalTime now = desktop.Now();
-  return TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" +
-         TwoDigits(now.year / 100) + TwoDigits(now.year);
+  return TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + TwoDigits(now.year / 100) +
+         TwoDigits(now.year);
 }
 
 std::string CurrentTimeText(Desktop& desktop) {
   const LocalTime now = desktop.Now();
-  return TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" +
-         TwoDigits(now.second);
+  return TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second);
 }
 
 std::string StripQuotes(const std::string& text) {
@@ -87,8 +86,8 @@ int32_t RunCommand(const std::string& command_tail, Platform& platform) {
   }
 
   if (SpeakText({}, platform.voices, platform.desktop) == 0) {
-    platform.desktop.ShowMessageBox("Error: no compatible speech engine found.",
-                                    ErrorTitle(), kErrorBoxStyle);
+    platform.desktop.ShowMessageBox("Error: no compatible speech engine found.", ErrorTitle(),
+                                    kErrorBoxStyle);
     return 0;
   }
 

@@ -6,8 +6,6 @@
 // is neither a folder nor a regular file (after following symlinks) for
 // system ones.
 
-#include "reader/file_system.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +13,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "reader/file_system.h"
 
 namespace voxira {
 

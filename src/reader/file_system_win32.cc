@@ -2,10 +2,9 @@
 // turned off (QuietErrorMode), so that a drive with no disk in it or a
 // network name that has gone makes the call fail instead of asking the user.
 
-#include "reader/file_system.h"
-
 #include <windows.h>
 
+#include "reader/file_system.h"
 #include "reader/handles_win32.h"
 
 namespace voxira {
@@ -50,8 +49,8 @@ class Win32File : public OpenFile {
     // right after the bytes read before: the file is read front to back.
     LONG high = static_cast<LONG>(offset_ >> 32);
     SetLastError(NO_ERROR);
-    if (SetFilePointer(handle_.get(), static_cast<LONG>(offset_ & 0xFFFFFFFF), &high,
-                       FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+    if (SetFilePointer(handle_.get(), static_cast<LONG>(offset_ & 0xFFFFFFFF), &high, FILE_BEGIN) ==
+            INVALID_SET_FILE_POINTER &&
         GetLastError() != NO_ERROR) {
       return -1;
     }

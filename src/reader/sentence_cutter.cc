@@ -55,9 +55,9 @@ size_t FindBlankLine(const char* text, size_t size) {
   for (; at + 19 <= size; at += 16) {
     const char* p = text + at;
     auto load = [p](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); };
-    const __m128i hit = _mm_and_si128(
-        _mm_and_si128(_mm_cmpeq_epi8(load(0), cr), _mm_cmpeq_epi8(load(1), lf)),
-        _mm_and_si128(_mm_cmpeq_epi8(load(2), cr), _mm_cmpeq_epi8(load(3), lf)));
+    const __m128i hit =
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(load(0), cr), _mm_cmpeq_epi8(load(1), lf)),
+                      _mm_and_si128(_mm_cmpeq_epi8(load(2), cr), _mm_cmpeq_epi8(load(3), lf)));
     const int mask = _mm_movemask_epi8(hit);
     if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
   }
@@ -91,7 +91,8 @@ void SentenceCutter::Feed(std::string_view bytes) {
   if (text_.size() >= kLargePending && expected_size_ > fed_) {
     const uint64_t rest = expected_size_ - fed_ + bytes.size();
     const uint64_t room = text_.size() + rest + rest / 16;
-    if (room <= text_.max_size() && text_.capacity() < room) text_.reserve(static_cast<size_t>(room));
+    if (room <= text_.max_size() && text_.capacity() < room)
+      text_.reserve(static_cast<size_t>(room));
   }
   const uint64_t from = TextEnd() + 1;
   const char* at = bytes.data();
@@ -194,14 +195,17 @@ void SentenceCutter::Classify(uint64_t from) {
   const __m128i bang = _mm_set1_epi8('!'), question = _mm_set1_epi8('?');
   for (; end - at >= 16; at += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, colon), _mm_cmpeq_epi8(v, stop)),
-                                     _mm_or_si128(_mm_cmpeq_epi8(v, bang), _mm_cmpeq_epi8(v, question)));
-    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0; mask &= mask - 1) {
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, colon), _mm_cmpeq_epi8(v, stop)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, bang), _mm_cmpeq_epi8(v, question)));
+    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0;
+         mask &= mask - 1) {
       judge(at + __builtin_ctz(mask));
     }
   }
 #endif
-  for (at = FindAny(at, end, ':', '.', '!', '?'); at != end; at = FindAny(at + 1, end, ':', '.', '!', '?')) {
+  for (at = FindAny(at, end, ':', '.', '!', '?'); at != end;
+       at = FindAny(at + 1, end, ':', '.', '!', '?')) {
     judge(at);
   }
   // Once the text's last line has ended, whatever comes next begins with the
@@ -233,22 +237,20 @@ void SentenceCutter::UpdateWordTo(uint64_t last) {
   // when they are all new and the vowels are the plain ASCII ones.
   if (last >= word_checked_ + 16 && last >= text_start_ + 16 && classes_.HasAsciiVowelsOnly()) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + last - 15));
-    const __m128i openers =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
-                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('('))),
-                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('[')),
-                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('{'))));
+    const __m128i openers = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('('))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('[')), _mm_cmpeq_epi8(v, _mm_set1_epi8('{'))));
     const unsigned opener_mask = static_cast<unsigned>(_mm_movemask_epi8(openers));
     if (opener_mask != 0) {
       const int top = 31 - __builtin_clz(opener_mask);  // the last opener in the block
       const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
-      const __m128i vowels = _mm_or_si128(
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('a')),
-                                    _mm_cmpeq_epi8(lower, _mm_set1_epi8('e'))),
-                       _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('i')),
-                                    _mm_cmpeq_epi8(lower, _mm_set1_epi8('o')))),
-          _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('u')),
-                       _mm_cmpeq_epi8(lower, _mm_set1_epi8('y'))));
+      const __m128i vowels =
+          _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('a')),
+                                                 _mm_cmpeq_epi8(lower, _mm_set1_epi8('e'))),
+                                    _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('i')),
+                                                 _mm_cmpeq_epi8(lower, _mm_set1_epi8('o')))),
+                       _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('u')),
+                                    _mm_cmpeq_epi8(lower, _mm_set1_epi8('y'))));
       const unsigned vowel_mask = static_cast<unsigned>(_mm_movemask_epi8(vowels));
       last_opener_ = last - 15 + static_cast<uint64_t>(top);
       vowel_since_opener_ = (vowel_mask >> top) != 0;
@@ -289,8 +291,8 @@ const T* FirstAbove(const T* first, const T* last, uint64_t value, Position posi
 
 uint64_t SentenceCutter::FirstSentenceEndAfter(uint64_t after) const {
   uint64_t found = 0;
-  const uint64_t* end = FirstAbove(sentence_ends_.begin(), sentence_ends_.end(), after,
-                                   [](uint64_t p) { return p; });
+  const uint64_t* end =
+      FirstAbove(sentence_ends_.begin(), sentence_ends_.end(), after, [](uint64_t p) { return p; });
   if (end != sentence_ends_.end()) found = *end;
   // Openers only grow along the text, so if the first bound terminator after
   // |after| still has its opener, so do all later ones.

@@ -3,9 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "reader/char_classes.h"
 
@@ -52,9 +52,9 @@ class SentenceCutter {
  private:
   // A line of the file, from the CR LF put before it to |end|.
   struct Line {
-    uint64_t end;               // 0 while the line goes on
-    uint64_t last_terminator;   // the last terminator up to |end|, 0 if none
-    bool last_followed;         // whether a space or CR follows that one
+    uint64_t end;              // 0 while the line goes on
+    uint64_t last_terminator;  // the last terminator up to |end|, 0 if none
+    bool last_followed;        // whether a space or CR follows that one
   };
 
   // A followed terminator that the one-letter or vowel rule rejects because
@@ -115,7 +115,7 @@ class SentenceCutter {
   bool in_line_ = false;
   bool after_cr_ = false;  // an LF right now would end the same line
   bool text_ended_ = false;
-  Queue<Line> lines_;      // lines whose searches have not run out yet
+  Queue<Line> lines_;  // lines whose searches have not run out yet
   // How many complete lines at the front of lines_ know their last terminator.
   size_t annotated_lines_ = 0;
   uint64_t search_after_ = 0;

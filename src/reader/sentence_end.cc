@@ -10,8 +10,7 @@ namespace {
 // opener and the last vowel before it, so that no backward scan is needed.
 class Scan {
  public:
-  Scan(std::string_view text, const CharClasses& classes)
-      : text_(text), classes_(classes) {}
+  Scan(std::string_view text, const CharClasses& classes) : text_(text), classes_(classes) {}
 
   unsigned char At(int64_t position) const {
     return position > static_cast<int64_t>(text_.size())
@@ -63,8 +62,7 @@ class Scan {
 
 }  // namespace
 
-int32_t FindSentenceEnd(std::string_view text, int32_t position,
-                        const CharClasses& classes) {
+int32_t FindSentenceEnd(std::string_view text, int32_t position, const CharClasses& classes) {
   Scan scan(text, classes);
   int64_t p = scan.NextTerminator(static_cast<int64_t>(position) + 1);
   int restarts = 0;
@@ -80,8 +78,7 @@ int32_t FindSentenceEnd(std::string_view text, int32_t position,
     }
     if (scan.Accepts(p)) {
       const size_t blank_line = text.find("\r\n\r\n");
-      if (blank_line != std::string_view::npos &&
-          static_cast<int64_t>(blank_line) + 4 <= p) {
+      if (blank_line != std::string_view::npos && static_cast<int64_t>(blank_line) + 4 <= p) {
         p = static_cast<int64_t>(blank_line) + 4;
       }
       return static_cast<int32_t>(p);

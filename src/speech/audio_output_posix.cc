@@ -41,8 +41,8 @@ bool AudioOutput::Open(int sample_rate) {
   // so it counts as no output.
   audio_object* device = create_audio_device_object(nullptr, kApplicationName, kStreamDescription);
   if (device == nullptr) return false;
-  if (audio_object_open(device, AUDIO_OBJECT_FORMAT_S16LE, static_cast<uint32_t>(sample_rate),
-                        1) != 0) {
+  if (audio_object_open(device, AUDIO_OBJECT_FORMAT_S16LE, static_cast<uint32_t>(sample_rate), 1) !=
+      0) {
     audio_object_destroy(device);
     return false;
   }

@@ -1,8 +1,8 @@
 #ifndef VOXIRA_SRC_SPEECH_DISPATCH_VOICE_WIN32_H_
 #define VOXIRA_SRC_SPEECH_DISPATCH_VOICE_WIN32_H_
 
-#include <windows.h>
 #include <oaidl.h>
+#include <windows.h>
 
 #include <memory>
 

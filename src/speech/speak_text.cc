@@ -58,21 +58,16 @@ void WaitForCompletion(Voice& voice, size_t length, Desktop& desktop) {
 
 }  // namespace
 
-int64_t MinPollsBeforeGivingUp(size_t length) {
-  return 20 + 2 * static_cast<int64_t>(length);
-}
+int64_t MinPollsBeforeGivingUp(size_t length) { return 20 + 2 * static_cast<int64_t>(length); }
 
-int64_t MaxBusyPolls(size_t length) {
-  return 600 + 20 * static_cast<int64_t>(length);
-}
+int64_t MaxBusyPolls(size_t length) { return 600 + 20 * static_cast<int64_t>(length); }
 
 int32_t SpeakText(std::string_view text, VoiceFactory& voices, Desktop& desktop) {
   if (gEngineFailed != 0) return 0;
 
   std::unique_ptr<Voice> voice = voices.CreateVoice();
   if (!voice) {
-    desktop.ShowMessageBox("Speech engine failed to initialize!", ErrorTitle(),
-                           kErrorBoxStyle);
+    desktop.ShowMessageBox("Speech engine failed to initialize!", ErrorTitle(), kErrorBoxStyle);
     gEngineFailed = -1;
     return 0;
   }

@@ -1,11 +1,9 @@
 // The speech engine on Windows: the Speech API's voice object, driven by
 // late-bound automation calls through IDispatch.
 
-#include "speech/voice.h"
-
-#include <windows.h>
 #include <ole2.h>
 #include <oleauto.h>
+#include <windows.h>
 
 #include <climits>
 #include <string>
@@ -14,6 +12,7 @@
 #include "common/com_win32.h"
 #include "speech/dispatch_voice_win32.h"
 #include "speech/variant_number_win32.h"
+#include "speech/voice.h"
 
 namespace voxira {
 
@@ -47,9 +46,8 @@ Bstr WideFromAnsi(std::string_view text) {
     if (units > 0) {
       // Room for |units| UTF-16 units, filled in by the conversion.
       Bstr wide(SysAllocStringByteLen(nullptr, static_cast<UINT>(units) * sizeof(OLECHAR)));
-      if (wide.get() != nullptr &&
-          MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), bytes, wide.get(), units) ==
-              units) {
+      if (wide.get() != nullptr && MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), bytes,
+                                                       wide.get(), units) == units) {
         return wide;
       }
     }

@@ -36,8 +36,7 @@ class FakeDesktop : public Desktop {
     return now;
   }
   void UpperCase(std::string* text) override { UpperCaseAscii(text); }
-  void ShowMessageBox(const std::string& text, const std::string& title,
-                      uint32_t style) override {
+  void ShowMessageBox(const std::string& text, const std::string& title, uint32_t style) override {
     char hex[16];
     std::snprintf(hex, sizeof(hex), "0x%04x", static_cast<unsigned>(style));
     log_->push_back("box " + std::string(hex) + " " + title + " | " + text);
@@ -61,8 +60,8 @@ struct VoiceScript {
   bool creation_fails = false;
   bool speak_fails = false;
   bool polls_fail = false;
-  int busy_polls = 0;        // answers 0 this many times, then 1
-  bool never_done = false;   // answers 0 for ever
+  int busy_polls = 0;       // answers 0 this many times, then 1
+  bool never_done = false;  // answers 0 for ever
 };
 
 class FakeVoiceFactory : public VoiceFactory {
@@ -185,8 +184,7 @@ class FakeFile : public OpenFile {
   ~FakeFile() override { --*open_files_; }
 
   int64_t Read(char* buffer, size_t size) override {
-    if (entry_.fail_reads_after >= 0 &&
-        static_cast<int64_t>(at_) >= entry_.fail_reads_after) {
+    if (entry_.fail_reads_after >= 0 && static_cast<int64_t>(at_) >= entry_.fail_reads_after) {
       return -1;
     }
     size_t n = std::min(size, entry_.contents.size() - at_);

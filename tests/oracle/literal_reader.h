@@ -87,8 +87,10 @@ inline std::vector<std::string> ReadAloud(const std::string& file) {
     std::string line = read_line();
     std::string replaced;
     for (char c : line) {
-      if (c == '\n') replaced += "\r\n";
-      else replaced += c;
+      if (c == '\n')
+        replaced += "\r\n";
+      else
+        replaced += c;
     }
     pending = pending + "\r\n" + replaced;
     int32_t p = FindSentenceEnd(pending, 0);

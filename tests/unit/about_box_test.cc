@@ -35,7 +35,7 @@ TEST(AboutBoxTest, OnlyTheTwoExactTailsAreUsageRequests) {
     const char* tail;
     bool usage;
   } cases[] = {
-      {"?", true},  {"/?", true},  {"? ", false}, {"/ ?", false}, {"/?x", false},
+      {"?", true},   {"/?", true}, {"? ", false}, {"/ ?", false}, {"/?x", false},
       {"-?", false}, {"", false},  {"??", false}, {" /?", false},
   };
   for (const Case& c : cases) {

@@ -1,4 +1,3 @@
-#include "front/run_command.h"
 #include "reader/file_reader.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +5,7 @@
 #include <random>
 
 #include "fakes/fake_platform.h"
+#include "front/run_command.h"
 #include "oracle/literal_reader.h"
 #include "oracle/random_text.h"
 #include "reader/sentence_cutter.h"
@@ -43,8 +43,7 @@ TEST_F(FileReaderTest, WorkedExamplesOfTheCutLoop) {
       {"One. Two. Three. Four. Five. Six.", {"\r\nOne.", " Two. Three.", " Four. Five. Six."}},
       // " How are you?" waits for the next line's search; "Fine." is what
       // is left at the end, and is spoken too.
-      {"Hello world. How are you?\r\nFine.",
-       {"\r\nHello world.", " How are you?", "\r\nFine."}},
+      {"Hello world. How are you?\r\nFine.", {"\r\nHello world.", " How are you?", "\r\nFine."}},
       {"No sentence end at all", {"\r\nNo sentence end at all"}},
       // The blank line moves the cut back; the search after it starts beyond
       // the end of what is left.
@@ -62,14 +61,14 @@ TEST_F(FileReaderTest, LineRules) {
     Chunks spoken;
   } cases[] = {
       {"A.\r\nB.", {"\r\nA.", "\r\nB."}},
-      {"A.\rB.", {"\r\nA.", "\r\nB."}},                  // a lone CR ends a line too
-      {"A.\rxB.", {"\r\nA.", "\r\nxB."}},                // the byte after CR starts the next line
-      {"A.\nB.", {"\r\nA.", "\r\nB."}},                  // one line; its LF becomes CR LF
+      {"A.\rB.", {"\r\nA.", "\r\nB."}},    // a lone CR ends a line too
+      {"A.\rxB.", {"\r\nA.", "\r\nxB."}},  // the byte after CR starts the next line
+      {"A.\nB.", {"\r\nA.", "\r\nB."}},    // one line; its LF becomes CR LF
       {"A.\r\n\r\nB.", {"\r\nA.", "\r\n\r\n", "B."}},
-      {"Hi.\x1aNever read.", {"\r\nHi."}},               // 0x1A ends the text
+      {"Hi.\x1aNever read.", {"\r\nHi."}},  // 0x1A ends the text
       {"\x1aNever read.", {}},
       {"", {}},
-      {"\r\n", {}},                                       // only blanks are left
+      {"\r\n", {}},  // only blanks are left
       {" \t\r\n\r\n", {}},
       {std::string("A\0B.", 4), {std::string("\r\nA\0B.", 6)}},  // NUL is an ordinary byte
       {"\xe9t\xe9. Fin", {"\r\n\xe9t\xe9.", " Fin"}},
@@ -154,9 +153,39 @@ TEST_F(FileReaderTest, UnavailableSpeechDoesNotStopTheReading) {
 // Random files of the bytes that matter to the reader.
 std::string RandomFile(std::mt19937& random, size_t max_length) {
   static const std::vector<std::string> pieces = {
-      "a", "e", "Hello", "st", "Mr", "J", "xyz", " ", " ", ".", ".", ". ", ":", "!", "?", "...",
-      "(", "[", "{", ")", "\r", "\n", "\r\n", "\r\n\r\n", "\n\n", "\t", "3.14", "\x1a",
-      std::string(1, '\0'), "\xe9", "\xff", "I see", " A. ",
+      "a",
+      "e",
+      "Hello",
+      "st",
+      "Mr",
+      "J",
+      "xyz",
+      " ",
+      " ",
+      ".",
+      ".",
+      ". ",
+      ":",
+      "!",
+      "?",
+      "...",
+      "(",
+      "[",
+      "{",
+      ")",
+      "\r",
+      "\n",
+      "\r\n",
+      "\r\n\r\n",
+      "\n\n",
+      "\t",
+      "3.14",
+      "\x1a",
+      std::string(1, '\0'),
+      "\xe9",
+      "\xff",
+      "I see",
+      " A. ",
   };
   return oracle::RandomMix(random, pieces, max_length);
 }

@@ -114,8 +114,8 @@ TEST_F(FileSystemPosixTest, FileTestAnswersTrueOnlyForVisiblePlainFiles) {
       {"plain.tx?", true},
       {"plain.tx??", false},
       {"*.txt", true},
-      {"f*", false},      // only the FIFO and the folder match
-      {".hid*", false},   // only a hidden file matches
+      {"f*", false},               // only the FIFO and the folder match
+      {".hid*", false},            // only a hidden file matches
       {"fol*/inside.txt", false},  // no wildcards in a folder component
       {"fold?r/*", false},
       // A name ending in '/' asks for any visible plain file inside.

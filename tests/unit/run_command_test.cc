@@ -47,13 +47,13 @@ TEST_F(RunCommandTest, ChoosesWhatToSpeakFromTheTail) {
       {"DATE TIME", "It is 14:03:27 on 03-09-2026"},
       {"time date", "It is 14:03:27 on 03-09-2026"},
       {"can you hear me NOW?", "Give me a break!"},
-      {"can you hear me now", "can you hear me now"},     // no question mark
-      {"DATE ", "DATE "},                                 // trailing space: no keyword
+      {"can you hear me now", "can you hear me now"},  // no question mark
+      {"DATE ", "DATE "},                              // trailing space: no keyword
       {"DATE  TIME", "DATE  TIME"},
-      {"\"DATE\"", "DATE"},                               // quotes stripped, then spoken
+      {"\"DATE\"", "DATE"},  // quotes stripped, then spoken
       {"\"\"a \"b\" c\"\"", "a \"b\" c"},
       {"\" padded \"", " padded "},
-      {"\"", kGreeting},                                  // one quote is first and last byte
+      {"\"", kGreeting},  // one quote is first and last byte
       {"\"\"\"", kGreeting},
       {"\"open only", "\"open only"},
       {"closed only\"", "closed only\""},
@@ -106,10 +106,10 @@ TEST_F(RunCommandTest, MissingEngineShowsBothBoxesInOrderAndSpeaksNothing) {
     f.files.AddFile("file.txt", "Text.");
     gEngineFailed = 0;
     EXPECT_EQ(RunCommand(tail, f.platform), 0);
-    EXPECT_EQ(f.WithoutPauses(),
-              (EventLog{"create failed",
-                        "box 0x2010 VOXIRA ERROR | Speech engine failed to initialize!",
-                        "box 0x2010 VOXIRA ERROR | Error: no compatible speech engine found."}));
+    EXPECT_EQ(
+        f.WithoutPauses(),
+        (EventLog{"create failed", "box 0x2010 VOXIRA ERROR | Speech engine failed to initialize!",
+                  "box 0x2010 VOXIRA ERROR | Error: no compatible speech engine found."}));
     EXPECT_TRUE(f.files.opened.empty());
   }
 }
@@ -146,9 +146,9 @@ TEST(StripQuotesTest, RemovesLeadingThenTrailingQuotesOnly) {
     std::string text;
     std::string stripped;
   } cases[] = {
-      {"\"a\"", "a"},       {"\"\"a\"\"\"", "a"}, {"\" a \"", " a "},  {"\"a\"b\"", "a\"b"},
-      {"\"\"\"", ""},       {"\"", ""},           {"", ""},            {"abc", "abc"},
-      {"\"abc", "abc"},     {"abc\"", "abc"},
+      {"\"a\"", "a"},   {"\"\"a\"\"\"", "a"}, {"\" a \"", " a "}, {"\"a\"b\"", "a\"b"},
+      {"\"\"\"", ""},   {"\"", ""},           {"", ""},           {"abc", "abc"},
+      {"\"abc", "abc"}, {"abc\"", "abc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

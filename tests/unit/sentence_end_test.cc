@@ -58,9 +58,12 @@ TEST(FindSentenceEndTest, CutsWhereTheRulesSay) {
   for (const Case& c : cases) {
     std::string text;
     for (char ch : c.text) {
-      if (ch == '~') text += "\r\n";
-      else if (ch == '>') text += '\t';
-      else text += ch;
+      if (ch == '~')
+        text += "\r\n";
+      else if (ch == '>')
+        text += '\t';
+      else
+        text += ch;
     }
     SCOPED_TRACE(c.text + " from " + std::to_string(c.position));
     EXPECT_EQ(FindSentenceEnd(text, c.position), c.cut);
@@ -71,7 +74,8 @@ TEST(FindSentenceEndTest, CutsWhereTheRulesSay) {
 TEST(FindSentenceEndTest, VowelsAreDecidedByTheGivenUpperCasing) {
   // An upper-casing that turns 0xE9 into 'E' makes it a vowel.
   unsigned char upper[256];
-  for (int b = 0; b < 256; ++b) upper[b] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - 32 : b);
+  for (int b = 0; b < 256; ++b)
+    upper[b] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - 32 : b);
   upper[0xE9] = 'E';
   const std::string text = "\r\nSee d\xe9. Next";
   EXPECT_EQ(FindSentenceEnd(text, 0), 0);
@@ -81,8 +85,10 @@ TEST(FindSentenceEndTest, VowelsAreDecidedByTheGivenUpperCasing) {
 // Texts made of the bytes that matter to the splitter, in random mixes.
 std::string RandomText(std::mt19937& random, size_t max_length) {
   static const std::vector<std::string> pieces = {
-      "a", "e", "y", "b", "st", "Mr", "J", " ", " ", "  ", ".", ".", ":", "!", "?", "...",
-      "(", "[", "{", ")", "\r", "\n", "\r\n", "\r\n\r\n", "\t", "3", "\x1a", std::string(1, '\0'),
+      "a",    "e",    "y",        "b",  "st", "Mr",   "J",
+      " ",    " ",    "  ",       ".",  ".",  ":",    "!",
+      "?",    "...",  "(",        "[",  "{",  ")",    "\r",
+      "\n",   "\r\n", "\r\n\r\n", "\t", "3",  "\x1a", std::string(1, '\0'),
       "\xe9", "\xff", "Word",
   };
   return oracle::RandomMix(random, pieces, max_length);

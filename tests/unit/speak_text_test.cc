@@ -35,9 +35,17 @@ TEST_F(SpeakTextTest, PacingPausesFollowTheLineEnds) {
     std::string text;
     int pacing_pauses;
   } cases[] = {
-      {"Hello", 1},         {"A\r\nB", 2},      {"A\r\nB\r\n", 2}, {"\r\n", 1},
-      {"\r\n\r\n", 2},      {"\r\r\n", 1},      {"A\nB", 1},       {"\r", 1},
-      {"\n\r", 1},          {"A\r\n\r\nB", 3},  {std::string("a\0b", 3), 1},
+      {"Hello", 1},
+      {"A\r\nB", 2},
+      {"A\r\nB\r\n", 2},
+      {"\r\n", 1},
+      {"\r\n\r\n", 2},
+      {"\r\r\n", 1},
+      {"A\nB", 1},
+      {"\r", 1},
+      {"\n\r", 1},
+      {"A\r\n\r\nB", 3},
+      {std::string("a\0b", 3), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
@@ -67,8 +75,8 @@ TEST_F(SpeakTextTest, PollsEveryHundredMillisecondsUntilDone) {
 TEST_F(SpeakTextTest, FailedSpeakStillWaitsAndSucceeds) {
   fake.voices.script.speak_fails = true;
   EXPECT_EQ(Speak("Hello"), -1);
-  EXPECT_EQ(fake.log, (EventLog{"create", "speak Hello", "pause 10", "pause 100", "poll 100",
-                                "release"}));
+  EXPECT_EQ(fake.log,
+            (EventLog{"create", "speak Hello", "pause 10", "pause 100", "poll 100", "release"}));
 }
 
 TEST_F(SpeakTextTest, GivesUpOnFailingPollsOnlyAfterTimeEnoughForTheText) {
@@ -102,8 +110,8 @@ TEST_F(SpeakTextTest, MissingEngineShowsOneBoxAndLatches) {
   EXPECT_EQ(gEngineFailed, -1);
   EXPECT_EQ(Speak("Hello"), 0);
   EXPECT_EQ(Speak(""), 0);
-  EXPECT_EQ(fake.log,
-            (EventLog{"create failed", "box 0x2010 VOXIRA ERROR | Speech engine failed to initialize!"}));
+  EXPECT_EQ(fake.log, (EventLog{"create failed",
+                                "box 0x2010 VOXIRA ERROR | Speech engine failed to initialize!"}));
   EXPECT_EQ(fake.voices.creation_attempts, 1);
 }
 

@@ -32,9 +32,7 @@ std::string FromUnixPath(const char* path) {
   return windows;
 }
 
-std::wstring Wide(const std::string& text) {
-  return std::wstring(text.begin(), text.end());
-}
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 void Check(bool ok, const char* what) {
   if (!ok) {
@@ -145,7 +143,9 @@ void CloseBoxes(DWORD process, std::set<HWND>* pressed, std::vector<Box>* boxes)
   }
 }
 
-std::string Escaped(const std::wstring& text) { return voxira::EscapedForLog(text.data(), text.size()); }
+std::string Escaped(const std::wstring& text) {
+  return voxira::EscapedForLog(text.data(), text.size());
+}
 
 }  // namespace
 
@@ -198,7 +198,7 @@ std::string QuotedCommand(const std::string& separator_and_tail) {
 }
 
 ProgramRun RunProgram(const std::string& command_line, const VoiceSettings& settings,
-               const std::string& application) {
+                      const std::string& application) {
   DeleteFileA(LogPath().c_str());
   SetVariable(TEST_VOICE_LOG_VARIABLE, LogPath());
   SetVariable(TEST_VOICE_BUSY_VARIABLE, std::to_string(settings.busy_ms));
@@ -270,8 +270,8 @@ std::vector<Event> VoiceLog() {
       if (equals == std::string::npos) break;
       const std::string name = line.substr(field, equals - field);
       // A text is the last field and may hold spaces.
-      size_t value_end = line.compare(equals + 1, 5, "BSTR:") == 0 ? line.size()
-                                                                    : line.find(' ', equals);
+      size_t value_end =
+          line.compare(equals + 1, 5, "BSTR:") == 0 ? line.size() : line.find(' ', equals);
       if (value_end == std::string::npos) value_end = line.size();
       event.fields[name] = line.substr(equals + 1, value_end - equals - 1);
       field = value_end;

@@ -53,8 +53,9 @@ struct ProgramRun {
 // Starts the program with exactly |command_line| (as GetCommandLineA will
 // return it), with |application| as the file to run when it is not empty,
 // closes every box it shows by pressing OK, and waits for it to end.
-ProgramRun RunProgram(const std::string& command_line, const VoiceSettings& settings = VoiceSettings(),
-               const std::string& application = std::string());
+ProgramRun RunProgram(const std::string& command_line,
+                      const VoiceSettings& settings = VoiceSettings(),
+                      const std::string& application = std::string());
 
 // The quoted program path followed by |separator_and_tail|.
 std::string QuotedCommand(const std::string& separator_and_tail);

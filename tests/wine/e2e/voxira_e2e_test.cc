@@ -2,9 +2,8 @@
 // boxes on a virtual display, and a voice class of the tests' own in place of
 // the speech engine.
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <string>
@@ -90,10 +89,11 @@ TEST(ProgramFileTest, IsA32BitGuiProgramWithVersionAndManifest) {
   const IMAGE_DATA_DIRECTORY& imports =
       nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   ASSERT_NE(imports.VirtualAddress, 0u);
-  const char* const kSystemDlls[] = {"KERNEL32.dll", "USER32.dll", "ole32.dll", "OLEAUT32.dll",
+  const char* const kSystemDlls[] = {"KERNEL32.dll", "USER32.dll",   "ole32.dll", "OLEAUT32.dll",
                                      "msvcrt.dll",   "ADVAPI32.dll", "GDI32.dll"};
   int imported = 0;
-  for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+  for (auto* entry =
+           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
        entry->Name != 0; ++entry, ++imported) {
     const char* dll = reinterpret_cast<const char*>(base + entry->Name);
     bool system = false;
@@ -179,7 +179,8 @@ TEST_F(VoxiraTest, EachPollLooksItsMemberUpAgainAndComesAfterAPause) {
     EXPECT_EQ(invoke.Field("flags"), "1");
     EXPECT_EQ(invoke.Field("args"), "1");
     EXPECT_EQ(invoke.Field("arg0"), "R8:100");
-    EXPECT_EQ(invoke.Field("result"), "0") << "the answer slot is empty (VT_EMPTY) before each poll";
+    EXPECT_EQ(invoke.Field("result"), "0")
+        << "the answer slot is empty (VT_EMPTY) before each poll";
     ASSERT_EQ(answer.kind, "answer");
     EXPECT_EQ(answer.Field("done"), i + 1 == polls ? "1" : "0");
     // A 100 ms pause before every poll: after the pacing pause for the
@@ -226,8 +227,7 @@ TEST_F(VoxiraTest, CommandLinesSpeakTheirTails) {
        false, "spaced out  "},
       {"bare program name", "VOXIRA   Hi there", true, "Hi there"},
       {"tab right after a bare program name", "VOXIRA\tHi", true, "\tHi"},
-      {"quoted text loses its quotes", QuotedCommand(" \"\"quoted words\""), false,
-       "quoted words"},
+      {"quoted text loses its quotes", QuotedCommand(" \"\"quoted words\""), false, "quoted words"},
       {"a quoted keyword is no keyword", QuotedCommand(" \"date\""), false, "date"},
       {"nothing after the program", QuotedCommand(""), false, kGreeting},
       {"only spaces after the program", QuotedCommand("    "), false, kGreeting},
@@ -238,7 +238,7 @@ TEST_F(VoxiraTest, CommandLinesSpeakTheirTails) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ProgramRun run = RunProgram(c.command_line, VoiceSettings(),
-                               c.unquoted_program ? ProgramPath() : std::string());
+                                      c.unquoted_program ? ProgramPath() : std::string());
     ExpectCleanEnd(run);
     EXPECT_TRUE(run.boxes.empty());
     EXPECT_EQ(SpokenTexts(VoiceLog()), std::vector<std::string>{BstrOf(c.spoken)});
@@ -291,8 +291,8 @@ TEST_F(VoxiraTest, ClockKeywordsSpeakTheLocalDateAndTime) {
                          &length);
       EXPECT_EQ(read, 3) << spoken[0];
     } else {
-      read = std::sscanf(spoken[0].c_str(), c.format, &said.wMonth, &said.wDay, &said.wYear,
-                         &length);
+      read =
+          std::sscanf(spoken[0].c_str(), c.format, &said.wMonth, &said.wDay, &said.wYear, &length);
       EXPECT_EQ(read, 3) << spoken[0];
     }
     EXPECT_EQ(static_cast<size_t>(length), spoken[0].size()) << spoken[0];
@@ -318,7 +318,7 @@ TEST_F(VoxiraTest, FileIsReadChunkByChunkAndHeldUnshared) {
   ExpectCleanEnd(run);
   const std::vector<Event> log = VoiceLog();
   EXPECT_EQ(SpokenTexts(log), (std::vector<std::string>{BstrOf("\r\nOne."), BstrOf(" Two. Three."),
-                                                         BstrOf(" Four. Five. Six.")}));
+                                                        BstrOf(" Four. Five. Six.")}));
   // One voice per text (the probe's included), each gone before the next comes.
   std::string lifetimes;
   for (const Event& event : log) {

@@ -1,13 +1,12 @@
 // The owners of COM pointers, VARIANTs and handles: each resource is let go
 // exactly once, whichever way its owner goes.
 
-#include "common/com_win32.h"
-#include "reader/handles_win32.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "common/com_win32.h"
+#include "reader/handles_win32.h"
 #include "unit/counted_object.h"
 
 namespace voxira {
@@ -88,7 +87,8 @@ TEST(ComWrappersTest, QuietErrorModeRestoresThePreviousMode) {
   SetErrorMode(SEM_NOGPFAULTERRORBOX);
   {
     QuietErrorMode quiet;
-    EXPECT_EQ(CurrentErrorMode(), static_cast<UINT>(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX));
+    EXPECT_EQ(CurrentErrorMode(),
+              static_cast<UINT>(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX));
   }
   EXPECT_EQ(CurrentErrorMode(), static_cast<UINT>(SEM_NOGPFAULTERRORBOX));
   SetErrorMode(outer);

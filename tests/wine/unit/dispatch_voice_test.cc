@@ -1,10 +1,9 @@
-#include "speech/dispatch_voice_win32.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "speech/dispatch_voice_win32.h"
 #include "unit/counted_object.h"
 
 namespace voxira {
@@ -57,9 +56,18 @@ class RecordingEngine : public IDispatch {
   HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID iid, LCID lcid, WORD flags,
                                    DISPPARAMS* params, VARIANT* answer, EXCEPINFO* exception,
                                    UINT* bad_argument) override {
-    Call call{member, IsEqualIID(iid, IID_NULL) != 0, lcid, flags, {}, {}, {}, params->cNamedArgs,
-              answer != nullptr, answer != nullptr ? answer->vt : VARTYPE(VT_ILLEGAL),
-              exception != nullptr, bad_argument != nullptr};
+    Call call{member,
+              IsEqualIID(iid, IID_NULL) != 0,
+              lcid,
+              flags,
+              {},
+              {},
+              {},
+              params->cNamedArgs,
+              answer != nullptr,
+              answer != nullptr ? answer->vt : VARTYPE(VT_ILLEGAL),
+              exception != nullptr,
+              bad_argument != nullptr};
     for (UINT i = 0; i < params->cArgs; ++i) {
       const VARIANT& arg = params->rgvarg[i];
       call.types.push_back(arg.vt);

@@ -1,14 +1,12 @@
 // The Win32 file system against real files in a temporary folder.
 
-#include "reader/file_system.h"
-
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
 #include "reader/file_reader.h"
+#include "reader/file_system.h"
 
 namespace voxira {
 namespace {
@@ -95,9 +93,9 @@ TEST_F(FileSystemWin32Test, FindFirstDescribesTheEntryByItsAttributes) {
     bool directory, hidden, system;
   };
   const Case cases[] = {
-      {"plain.txt", false, false, false},    {"read-only.txt", false, false, false},
-      {"hidden.txt", false, true, false},    {"system.txt", false, false, true},
-      {"folder", true, false, false},        {"PLAIN.TXT", false, false, false},
+      {"plain.txt", false, false, false}, {"read-only.txt", false, false, false},
+      {"hidden.txt", false, true, false}, {"system.txt", false, false, true},
+      {"folder", true, false, false},     {"PLAIN.TXT", false, false, false},
       {"pl?in.*", false, false, false},
   };
   for (const Case& c : cases) {

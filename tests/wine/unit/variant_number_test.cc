@@ -1,8 +1,8 @@
-#include "speech/variant_number_win32.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "speech/variant_number_win32.h"
 
 namespace voxira {
 namespace {
@@ -58,15 +58,14 @@ TEST(VariantAsNumberTest, ReadsEveryNumericTypeAndNothingElse) {
       {"object", Of(VT_DISPATCH, [](VARIANT* v) { v->pdispVal = nullptr; }), 0},
       {"array", Of(VT_ARRAY | VT_I4, [](VARIANT* v) { v->parray = nullptr; }), 0},
       {"reference to I4", Of(VT_BYREF | VT_I4, [](VARIANT* v) { v->plVal = &g_long; }), -70000},
-      {"reference to true", Of(VT_BYREF | VT_BOOL, [](VARIANT* v) { v->pboolVal = &g_true; }),
-       -1},
-      {"reference to a variant", Of(VT_BYREF | VT_VARIANT, [](VARIANT* v) { v->pvarVal = &g_inner; }),
-       12},
+      {"reference to true", Of(VT_BYREF | VT_BOOL, [](VARIANT* v) { v->pboolVal = &g_true; }), -1},
+      {"reference to a variant",
+       Of(VT_BYREF | VT_VARIANT, [](VARIANT* v) { v->pvarVal = &g_inner; }), 12},
       {"reference to a string", Of(VT_BYREF | VT_BSTR, [](VARIANT* v) { v->pbstrVal = &g_string; }),
        0},
       {"null reference", Of(VT_BYREF | VT_I4, [](VARIANT* v) { v->plVal = nullptr; }), 0},
-      {"reference to an array", Of(VT_BYREF | VT_ARRAY | VT_I4, [](VARIANT* v) { v->pparray = nullptr; }),
-       0},
+      {"reference to an array",
+       Of(VT_BYREF | VT_ARRAY | VT_I4, [](VARIANT* v) { v->pparray = nullptr; }), 0},
       {"reference loop", g_loop, 0},
   };
   for (const Case& c : cases) {

@@ -5,9 +5,9 @@
 
 #include "test_voice.h"
 
-#include <windows.h>
 #include <ole2.h>
 #include <oleauto.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,7 +55,9 @@ std::string Hex(unsigned long value) {
   return text;
 }
 
-std::string Escaped(const wchar_t* text, UINT length) { return voxira::EscapedForLog(text, length); }
+std::string Escaped(const wchar_t* text, UINT length) {
+  return voxira::EscapedForLog(text, length);
+}
 
 std::string Describe(const VARIANT& v) {
   if (v.vt == VT_R8) {
@@ -123,28 +125,29 @@ class TestVoice final : public IDispatch {
     if (lstrcmpiW(name.c_str(), L"Speak") == 0) id = kSpeakId;
     if (lstrcmpiW(name.c_str(), L"WaitUntilDone") == 0) id = kWaitUntilDoneId;
     if (lstrcmpiW(name.c_str(), missing_.c_str()) == 0) id = DISPID_UNKNOWN;
-    Log(number_, "lookup", "name=" + Escaped(name.c_str(), static_cast<UINT>(name.size())) +
-                     " names=" + std::to_string(count) + " lcid=" + Hex(lcid) +
-                     " iid_null=" + (IsEqualIID(iid, IID_NULL) ? "1" : "0") +
-                     " found=" + (id != DISPID_UNKNOWN ? "1" : "0"));
+    Log(number_, "lookup",
+        "name=" + Escaped(name.c_str(), static_cast<UINT>(name.size())) +
+            " names=" + std::to_string(count) + " lcid=" + Hex(lcid) +
+            " iid_null=" + (IsEqualIID(iid, IID_NULL) ? "1" : "0") +
+            " found=" + (id != DISPID_UNKNOWN ? "1" : "0"));
     for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
     if (id == DISPID_UNKNOWN) return DISP_E_UNKNOWNNAME;
     ids[0] = id;
     return S_OK;
   }
 
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags,
-                                   DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
+                                   VARIANT* result, EXCEPINFO* exception,
                                    UINT* bad_argument) override {
     const UINT args = params != nullptr ? params->cArgs : 0;
     std::string fields = "member=" + Escaped(MemberName(id), lstrlenW(MemberName(id))) +
-                        " flags=" + std::to_string(flags) + " lcid=" + Hex(lcid) +
-                        " iid_null=" + (IsEqualIID(iid, IID_NULL) ? "1" : "0") +
-                        " args=" + std::to_string(args) +
-                        " named=" + std::to_string(params != nullptr ? params->cNamedArgs : 0) +
-                        " result=" + (result != nullptr ? std::to_string(result->vt) : "none") +
-                        " excepinfo=" + (exception != nullptr ? "1" : "0") +
-                        " argerr=" + (bad_argument != nullptr ? "1" : "0");
+                         " flags=" + std::to_string(flags) + " lcid=" + Hex(lcid) +
+                         " iid_null=" + (IsEqualIID(iid, IID_NULL) ? "1" : "0") +
+                         " args=" + std::to_string(args) +
+                         " named=" + std::to_string(params != nullptr ? params->cNamedArgs : 0) +
+                         " result=" + (result != nullptr ? std::to_string(result->vt) : "none") +
+                         " excepinfo=" + (exception != nullptr ? "1" : "0") +
+                         " argerr=" + (bad_argument != nullptr ? "1" : "0");
     for (UINT i = 0; i < args; ++i) {
       fields += " arg" + std::to_string(i) + "=" + Describe(params->rgvarg[i]);
     }
@@ -165,8 +168,9 @@ class TestVoice final : public IDispatch {
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
       const DWORD error = again == INVALID_HANDLE_VALUE ? GetLastError() : 0;
       if (again != INVALID_HANDLE_VALUE) CloseHandle(again);
-      Log(number_, "reopen", std::string("refused=") + (again == INVALID_HANDLE_VALUE ? "1" : "0") +
-                       " error=" + std::to_string(error));
+      Log(number_, "reopen",
+          std::string("refused=") + (again == INVALID_HANDLE_VALUE ? "1" : "0") +
+              " error=" + std::to_string(error));
     }
     if (result != nullptr) {
       // Like the real voice, Speak answers with a stream number.
@@ -181,7 +185,8 @@ class TestVoice final : public IDispatch {
     if (params == nullptr || params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
     VARIANT timeout;
     VariantInit(&timeout);
-    if (FAILED(VariantChangeType(&timeout, &params->rgvarg[0], 0, VT_R8))) return DISP_E_TYPEMISMATCH;
+    if (FAILED(VariantChangeType(&timeout, &params->rgvarg[0], 0, VT_R8)))
+      return DISP_E_TYPEMISMATCH;
     const long long timeout_us = static_cast<long long>(timeout.dblVal * 1000);
     long long left = busy_until_ - Microseconds();
     if (left > 0) {

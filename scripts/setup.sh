@@ -9,8 +9,9 @@ cd "$(dirname "$0")/.."
 base=(build-essential cmake ninja-build pkg-config libespeak-ng-dev espeak-ng-data libpcaudio-dev
       libasound2-dev)
 # The Linux tests: a private PulseAudio server to record from, and the tools
-# that measure what it recorded.
-tests=(libgtest-dev googletest pulseaudio pulseaudio-utils sox espeak-ng procps clang-format git mmdebstrap)
+# that measure what it recorded; GNU time for the benchmarks' peak memory.
+tests=(libgtest-dev googletest pulseaudio pulseaudio-utils sox espeak-ng procps time clang-format git
+       mmdebstrap)
 # The Windows build and its tests under Wine (32-bit, so i386 packages).
 windows=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev googletest wine wine32
          xvfb)

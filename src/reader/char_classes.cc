@@ -6,43 +6,38 @@ namespace voxira {
 
 namespace {
 
-void Mark(uint8_t (&bits)[256], const char* bytes, CharClass c) {
-  for (; *bytes != '\0'; ++bytes) bits[static_cast<unsigned char>(*bytes)] |= c;
+bool IsIn(const char* set, int byte) {
+  return byte != 0 && std::strchr(set, byte) != nullptr;
 }
 
-void FillFixedClasses(uint8_t (&bits)[256]) {
-  std::memset(bits, 0, sizeof(bits));
-  Mark(bits, ":.!?", kTerminator);
-  Mark(bits, " \r", kFollower);
-  Mark(bits, " ([{", kOpener);
+void AsciiUpperCasing(unsigned char (&upper)[256]) {
+  for (int b = 0; b < 256; ++b) {
+    upper[b] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
+  }
 }
-
-bool IsUpperVowel(unsigned char c) { return c != 0 && std::strchr("AEIOUY", c) != nullptr; }
 
 }  // namespace
 
 CharClasses::CharClasses() {
-  FillFixedClasses(bits_);
-  for (int b = 0; b < 256; ++b) {
-    const int upper = (b >= 'a' && b <= 'z') ? b - 'a' + 'A' : b;
-    if (IsUpperVowel(static_cast<unsigned char>(upper))) bits_[b] |= kVowel;
-  }
-  NoteWhetherVowelsAreAscii();
+  unsigned char upper[256];
+  AsciiUpperCasing(upper);
+  Fill(upper);
 }
 
-CharClasses::CharClasses(const unsigned char (&upper)[256]) {
-  FillFixedClasses(bits_);
-  for (int b = 0; b < 256; ++b) {
-    if (IsUpperVowel(upper[b])) bits_[b] |= kVowel;
-  }
-  NoteWhetherVowelsAreAscii();
-}
+CharClasses::CharClasses(const unsigned char (&upper)[256]) { Fill(upper); }
 
-void CharClasses::NoteWhetherVowelsAreAscii() {
+void CharClasses::Fill(const unsigned char (&upper)[256]) {
+  unsigned char ascii[256];
+  AsciiUpperCasing(ascii);
   ascii_vowels_only_ = true;
   for (int b = 0; b < 256; ++b) {
-    const bool ascii_vowel = b != 0 && std::strchr("aeiouyAEIOUY", b) != nullptr;
-    if (ascii_vowel != ((bits_[b] & kVowel) != 0)) ascii_vowels_only_ = false;
+    uint8_t bits = 0;
+    if (IsIn(kTerminators, b)) bits |= kTerminator;
+    if (IsIn(kFollowers, b)) bits |= kFollower;
+    if (IsIn(kOpeners, b)) bits |= kOpener;
+    if (IsIn(kUpperVowels, upper[b])) bits |= kVowel;
+    bits_[b] = bits;
+    if (IsIn(kUpperVowels, upper[b]) != IsIn(kUpperVowels, ascii[b])) ascii_vowels_only_ = false;
   }
 }
 

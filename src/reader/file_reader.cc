@@ -49,25 +49,17 @@ void ReadFileAloud(const std::string& name, FileSystem& files, const UpperCaseFu
 
   SentenceCutter cutter(ClassesFor(upper_case));
   if (file->SizeHint() > 0) cutter.ExpectFileSize(static_cast<uint64_t>(file->SizeHint()));
-  std::string chunk;
-  auto speak_ready_chunks = [&] {
-    while (cutter.TakeChunk(&chunk)) {
-      speak_chunk(chunk);
-    }
-  };
   std::unique_ptr<char[]> buffer(new char[kReadSize]);
   while (!cutter.TextEnded()) {
     // A failed read ends the reading like the end of the file; what was read
     // before it is still spoken.
     const int64_t got = file->Read(buffer.get(), kReadSize);
     if (got <= 0) break;
-    cutter.Feed(std::string_view(buffer.get(), static_cast<size_t>(got)));
-    speak_ready_chunks();
+    cutter.Feed(std::string_view(buffer.get(), static_cast<size_t>(got)), speak_chunk);
   }
-  cutter.Finish();
-  speak_ready_chunks();
+  cutter.Finish(speak_chunk);
   // Nothing of the file is lost: the text after the last cut is spoken too.
-  const std::string rest = cutter.TakePending();
+  const std::string_view rest = cutter.Pending();
   if (!IsBlank(rest)) speak_chunk(rest);
 }
 

@@ -1,0 +1,135 @@
+#ifndef VOXIRA_SRC_READER_SIMD_BYTES_H_
+#define VOXIRA_SRC_READER_SIMD_BYTES_H_
+
+// Searches over plain bytes for the members of the byte sets in
+// char_classes.h, sixteen bytes at a time where the processor allows and one
+// at a time otherwise. Each set is given as the string that defines it, so
+// the sets are written nowhere else. Positions here are 0-based offsets.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "reader/char_classes.h"
+
+namespace voxira {
+namespace simd {
+
+constexpr size_t kNone = std::string_view::npos;
+
+template <const char* kSet>
+constexpr bool IsMember(char c) {
+  for (const char* s = kSet; *s != '\0'; ++s) {
+    if (*s == c) return true;
+  }
+  return false;
+}
+
+// Plain ASCII upper-casing of a to z, the vowel test's common case.
+constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+#if defined(__SSE2__)
+template <const char* kSet, size_t... I>
+inline __m128i MatchAnyOf(__m128i v, std::index_sequence<I...>) {
+  __m128i hit = _mm_setzero_si128();
+  ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(kSet[I])))), ...);
+  return hit;
+}
+
+// Bit i is set when byte i of the sixteen at |at| is in the set; with
+// |ascii_upper|, when it is once a to z have been upper-cased.
+template <const char* kSet, bool ascii_upper = false>
+inline unsigned MaskOf(const char* at) {
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  if (ascii_upper) {
+    // Clearing bit 5 upper-cases a to z; no byte outside them becomes one of
+    // A to Z that way, except those that already were.
+    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('a' - 1)),
+                                        _mm_cmplt_epi8(v, _mm_set1_epi8('z' + 1)));
+    v = _mm_andnot_si128(_mm_and_si128(lower, _mm_set1_epi8(0x20)), v);
+  }
+  constexpr size_t n = std::char_traits<char>::length(kSet);
+  return static_cast<unsigned>(_mm_movemask_epi8(MatchAnyOf<kSet>(v, std::make_index_sequence<n>())));
+}
+#endif
+
+// The offset of the first byte of |size| at |data| that is in the set, or
+// |size| when there is none.
+template <const char* kSet>
+inline size_t FindFirstOf(const char* data, size_t size) {
+  size_t at = 0;
+#if defined(__SSE2__)
+  for (; size - at >= 16; at += 16) {
+    const unsigned mask = MaskOf<kSet>(data + at);
+    if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(mask));
+  }
+#endif
+  for (; at < size; ++at) {
+    if (IsMember<kSet>(data[at])) return at;
+  }
+  return size;
+}
+
+// The offset of the last byte of |size| at |data| that is in the set, or
+// kNone.
+template <const char* kSet>
+inline size_t FindLastOf(const char* data, size_t size) {
+  size_t end = size;
+#if defined(__SSE2__)
+  for (; end >= 16; end -= 16) {
+    const unsigned mask = MaskOf<kSet>(data + end - 16);
+    if (mask != 0) return end - 16 + static_cast<size_t>(31 - __builtin_clz(mask));
+  }
+#endif
+  while (end > 0) {
+    --end;
+    if (IsMember<kSet>(data[end])) return end;
+  }
+  return kNone;
+}
+
+// True when one of the |size| bytes at |data| upper-cases, by plain ASCII
+// upper-casing, to one of kUpperVowels.
+inline bool HasAsciiVowel(const char* data, size_t size) {
+  size_t at = 0;
+#if defined(__SSE2__)
+  for (; size - at >= 16; at += 16) {
+    if (MaskOf<kUpperVowels, true>(data + at) != 0) return true;
+  }
+#endif
+  for (; at < size; ++at) {
+    if (IsMember<kUpperVowels>(AsciiUpper(data[at]))) return true;
+  }
+  return false;
+}
+
+// The offset of the first paragraph break (kParagraphBreak) in the |size|
+// bytes at |data|, or kNone.
+inline size_t FindParagraphBreak(const char* data, size_t size) {
+  static_assert(sizeof(kParagraphBreak) == 5, "a paragraph break is four bytes");
+  size_t at = 0;
+#if defined(__SSE2__)
+  for (; size - at >= 19; at += 16) {
+    const char* p = data + at;
+    auto is = [p](int k) {
+      return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)),
+                            _mm_set1_epi8(kParagraphBreak[k]));
+    };
+    const __m128i hit = _mm_and_si128(_mm_and_si128(is(0), is(1)), _mm_and_si128(is(2), is(3)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(mask));
+  }
+#endif
+  const size_t found = std::string_view(data, size).find(kParagraphBreak, at);
+  return found;
+}
+
+}  // namespace simd
+}  // namespace voxira
+
+#endif  // VOXIRA_SRC_READER_SIMD_BYTES_H_

@@ -1,0 +1,78 @@
+#ifndef VOXIRA_SRC_READER_TERMINATOR_SCANNER_H_
+#define VOXIRA_SRC_READER_TERMINATOR_SCANNER_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "reader/char_classes.h"
+
+namespace voxira {
+
+// Part of a longer text held in memory: |bytes| are the bytes at the 1-based
+// positions |first| to |first| + size - 1 of that text.
+struct TextWindow {
+  std::string_view bytes;
+  uint64_t first = 1;
+
+  uint64_t Last() const { return first + bytes.size() - 1; }
+  unsigned char At(uint64_t position) const {
+    return static_cast<unsigned char>(bytes[static_cast<size_t>(position - first)]);
+  }
+};
+
+// A terminator and the verdict of the rules on it.
+struct Terminator {
+  uint64_t position = 0;
+  // A space or a CR follows it, or it is the last byte of the text.
+  bool followed = false;
+  // Only for a followed one: the last opener before it, 0 when no opener
+  // stands after the front of the text. While that opener is part of the
+  // text, the one-letter and vowel rules decide.
+  uint64_t opener = 0;
+  bool passes_word_rules = false;
+
+  // Whether it ends a sentence in the text that begins after |front|.
+  bool EndsSentenceAfter(uint64_t front) const {
+    return followed && (opener <= front || passes_word_rules);
+  }
+};
+
+// Walks forward over a text and yields each terminator with its verdict
+// under the follower, opener, one-letter and vowel rules; the one place
+// where these rules are written. Each byte is looked at a bounded number of
+// times however the text is walked, since the word state (the last opener
+// and whether a vowel follows it) is carried from one terminator to the next.
+class TerminatorScanner {
+ public:
+  explicit TerminatorScanner(const CharClasses& classes) : classes_(classes) {}
+
+  // The next terminator at or before |last| (a position within |text|),
+  // judged in the text that begins after |front|. The byte after it must be
+  // in |text| too, unless it ends the whole text: then it counts as followed.
+  // The walk starts after |text|.first - 1 and goes on from each terminator
+  // found; false when none is left up to |last|, and the next call goes on
+  // after |last|. Terminators are judged against the bytes after |front| only,
+  // so the bytes up to |front| need not be held.
+  bool Next(const TextWindow& text, uint64_t last, uint64_t front, Terminator* found);
+
+  // Starts the walk after |position| instead, forgetting the word state.
+  void RestartAfter(uint64_t position);
+
+ private:
+  bool PassesWordRules(const TextWindow& text, uint64_t terminator, uint64_t front,
+                       uint64_t* opener);
+  bool HasVowel(const TextWindow& text, uint64_t from, uint64_t to) const;
+
+  const CharClasses& classes_;
+  uint64_t walked_ = 0;  // the last position that the walk has passed
+
+  // The word state up to |word_checked_|: the last opener there after the
+  // front (0 for none) and whether a vowel stands from it to there.
+  uint64_t word_checked_ = 0;
+  uint64_t last_opener_ = 0;
+  bool vowel_since_opener_ = false;
+};
+
+}  // namespace voxira
+
+#endif  // VOXIRA_SRC_READER_TERMINATOR_SCANNER_H_

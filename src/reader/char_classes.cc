@@ -6,9 +6,7 @@ namespace voxira {
 
 namespace {
 
-bool IsIn(const char* set, int byte) {
-  return byte != 0 && std::strchr(set, byte) != nullptr;
-}
+bool IsIn(const char* set, int byte) { return byte != 0 && std::strchr(set, byte) != nullptr; }
 
 void AsciiUpperCasing(unsigned char (&upper)[256]) {
   for (int b = 0; b < 256; ++b) {

@@ -94,17 +94,16 @@ void SentenceCutter::SearchLine(bool line_complete, const ChunkSink& speak) {
 }
 
 void SentenceCutter::JudgeUpTo(uint64_t last) {
-  Terminator t;
-  while (scanner_.Next(Window(), last, front_, &t)) {
+  scanner_.Walk(Window(), last, front_, [this](const Terminator& t) {
     last_terminator_ = t.position;
     last_followed_ = t.followed;
-    if (!t.followed) continue;
     if (t.EndsSentenceAfter(front_)) {
       sentence_ends_.PushBack(t.position);
-    } else {
+    } else if (t.followed) {
       opener_bound_.PushBack({t.position, t.opener});
     }
-  }
+    return true;
+  });
 }
 
 // A search that runs out behind a terminator without a follower starts over

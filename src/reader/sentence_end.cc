@@ -16,13 +16,17 @@ uint64_t FirstSentenceEnd(const TextWindow& text, uint64_t after, const CharClas
                           bool* ran_out_unfollowed) {
   TerminatorScanner scan(classes);
   scan.RestartAfter(after);
-  Terminator t;
+  uint64_t found = 0;
   *ran_out_unfollowed = false;
-  while (scan.Next(text, text.Last(), 0, &t)) {
-    if (t.EndsSentenceAfter(0)) return t.position;
+  scan.Walk(text, text.Last(), 0, [&](const Terminator& t) {
+    if (t.EndsSentenceAfter(0)) {
+      found = t.position;
+      return false;
+    }
     *ran_out_unfollowed = !t.followed;
-  }
-  return 0;
+    return true;
+  });
+  return found;
 }
 
 }  // namespace

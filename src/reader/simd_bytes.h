@@ -22,12 +22,14 @@ namespace simd {
 
 constexpr size_t kNone = std::string_view::npos;
 
+template <const char* kSet, size_t... I>
+constexpr bool IsMemberOf(char c, std::index_sequence<I...>) {
+  return ((c == kSet[I]) || ...);
+}
+
 template <const char* kSet>
 constexpr bool IsMember(char c) {
-  for (const char* s = kSet; *s != '\0'; ++s) {
-    if (*s == c) return true;
-  }
-  return false;
+  return IsMemberOf<kSet>(c, std::make_index_sequence<std::char_traits<char>::length(kSet)>());
 }
 
 // Plain ASCII upper-casing of a to z, the vowel test's common case.
@@ -54,7 +56,8 @@ inline unsigned MaskOf(const char* at) {
     v = _mm_andnot_si128(_mm_and_si128(lower, _mm_set1_epi8(0x20)), v);
   }
   constexpr size_t n = std::char_traits<char>::length(kSet);
-  return static_cast<unsigned>(_mm_movemask_epi8(MatchAnyOf<kSet>(v, std::make_index_sequence<n>())));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(MatchAnyOf<kSet>(v, std::make_index_sequence<n>())));
 }
 #endif
 
@@ -64,9 +67,16 @@ template <const char* kSet>
 inline size_t FindFirstOf(const char* data, size_t size) {
   size_t at = 0;
 #if defined(__SSE2__)
-  for (; size - at >= 16; at += 16) {
-    const unsigned mask = MaskOf<kSet>(data + at);
-    if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(mask));
+  if (size >= 16) {
+    for (; size - at >= 16; at += 16) {
+      const unsigned mask = MaskOf<kSet>(data + at);
+      if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(mask));
+    }
+    if (at == size) return size;
+    // The last sixteen bytes, less those already looked at.
+    const size_t block = size - 16;
+    const unsigned mask = MaskOf<kSet>(data + block) >> (at - block);
+    return mask != 0 ? at + static_cast<size_t>(__builtin_ctz(mask)) : size;
   }
 #endif
   for (; at < size; ++at) {
@@ -75,15 +85,50 @@ inline size_t FindFirstOf(const char* data, size_t size) {
   return size;
 }
 
+// Calls |each| with the offset of every byte of |size| at |data| that is in
+// the set, in order, until it returns false. False when it did.
+template <const char* kSet, typename Each>
+inline bool ForEachOf(const char* data, size_t size, Each&& each) {
+  size_t at = 0;
+#if defined(__SSE2__)
+  if (size >= 16) {
+    for (; size - at >= 16; at += 16) {
+      for (unsigned mask = MaskOf<kSet>(data + at); mask != 0; mask &= mask - 1) {
+        if (!each(at + static_cast<size_t>(__builtin_ctz(mask)))) return false;
+      }
+    }
+    // The last sixteen bytes, less those already looked at.
+    if (at != size) {
+      const size_t block = size - 16;
+      for (unsigned mask = MaskOf<kSet>(data + block) >> (at - block); mask != 0;
+           mask &= mask - 1) {
+        if (!each(at + static_cast<size_t>(__builtin_ctz(mask)))) return false;
+      }
+    }
+    return true;
+  }
+#endif
+  for (; at < size; ++at) {
+    if (IsMember<kSet>(data[at]) && !each(at)) return false;
+  }
+  return true;
+}
+
 // The offset of the last byte of |size| at |data| that is in the set, or
 // kNone.
 template <const char* kSet>
 inline size_t FindLastOf(const char* data, size_t size) {
   size_t end = size;
 #if defined(__SSE2__)
-  for (; end >= 16; end -= 16) {
-    const unsigned mask = MaskOf<kSet>(data + end - 16);
-    if (mask != 0) return end - 16 + static_cast<size_t>(31 - __builtin_clz(mask));
+  if (size >= 16) {
+    for (; end >= 16; end -= 16) {
+      const unsigned mask = MaskOf<kSet>(data + end - 16);
+      if (mask != 0) return end - 16 + static_cast<size_t>(31 - __builtin_clz(mask));
+    }
+    if (end == 0) return kNone;
+    // The first sixteen bytes, less those already looked at.
+    const unsigned mask = MaskOf<kSet>(data) & ((1u << end) - 1);
+    return mask != 0 ? static_cast<size_t>(31 - __builtin_clz(mask)) : kNone;
   }
 #endif
   while (end > 0) {
@@ -93,13 +138,32 @@ inline size_t FindLastOf(const char* data, size_t size) {
   return kNone;
 }
 
+// The openers and the ASCII vowels among the sixteen bytes at |block|, as
+// bit masks (bit i for byte i); false where the processor cannot look at
+// sixteen bytes at once.
+inline bool WordMasks(const char* block, unsigned* openers, unsigned* vowels) {
+#if defined(__SSE2__)
+  *openers = MaskOf<kOpeners>(block);
+  *vowels = MaskOf<kUpperVowels, true>(block);
+  return true;
+#else
+  (void)block;
+  *openers = *vowels = 0;
+  return false;
+#endif
+}
+
 // True when one of the |size| bytes at |data| upper-cases, by plain ASCII
 // upper-casing, to one of kUpperVowels.
 inline bool HasAsciiVowel(const char* data, size_t size) {
   size_t at = 0;
 #if defined(__SSE2__)
-  for (; size - at >= 16; at += 16) {
-    if (MaskOf<kUpperVowels, true>(data + at) != 0) return true;
+  if (size >= 16) {
+    for (; size - at >= 16; at += 16) {
+      if (MaskOf<kUpperVowels, true>(data + at) != 0) return true;
+    }
+    // The last sixteen bytes; looking at some twice does no harm here.
+    return at != size && MaskOf<kUpperVowels, true>(data + size - 16) != 0;
   }
 #endif
   for (; at < size; ++at) {

@@ -6,30 +6,6 @@
 
 namespace voxira {
 
-bool TerminatorScanner::Next(const TextWindow& text, uint64_t last, uint64_t front,
-                             Terminator* found) {
-  const uint64_t from = std::max(walked_ + 1, text.first);
-  if (from > last) {
-    walked_ = std::max(walked_, last);
-    return false;
-  }
-  const size_t count = static_cast<size_t>(last - from + 1);
-  const size_t at =
-      simd::FindFirstOf<kTerminators>(text.bytes.data() + (from - text.first), count);
-  if (at == count) {
-    walked_ = last;
-    return false;
-  }
-  const uint64_t p = from + at;
-  walked_ = p;
-  found->position = p;
-  // The byte after the end of the text reads as a space.
-  found->followed = p == text.Last() || classes_.Is(text.At(p + 1), kFollower);
-  found->opener = 0;
-  found->passes_word_rules = found->followed && PassesWordRules(text, p, front, &found->opener);
-  return true;
-}
-
 void TerminatorScanner::RestartAfter(uint64_t position) {
   walked_ = position;
   word_checked_ = 0;
@@ -37,13 +13,34 @@ void TerminatorScanner::RestartAfter(uint64_t position) {
   vowel_since_opener_ = false;
 }
 
-bool TerminatorScanner::PassesWordRules(const TextWindow& text, uint64_t terminator,
-                                        uint64_t front, uint64_t* opener) {
+bool TerminatorScanner::PassesWordRules(const TextWindow& text, uint64_t terminator, uint64_t front,
+                                        uint64_t* opener) {
   // Bring the word state up to the byte before the terminator, looking only
   // at bytes that it has not taken in yet and that stand after the front.
   const uint64_t word_end = terminator - 1;
   const uint64_t floor = std::max(word_checked_, front);
   const size_t fresh = word_end > floor ? static_cast<size_t>(word_end - floor) : 0;
+  unsigned openers = 0;
+  unsigned vowels = 0;
+  // Words are mostly short: when the new bytes fit in the sixteen that end
+  // the word, one look at those sixteen gives both its opener and its vowels.
+  if (fresh != 0 && fresh <= 16 && word_end >= text.first + 15 && classes_.HasAsciiVowelsOnly() &&
+      simd::WordMasks(text.bytes.data() + (word_end - 15 - text.first), &openers, &vowels)) {
+    const unsigned new_bytes = (0xFFFFu << (16 - fresh)) & 0xFFFFu;
+    openers &= new_bytes;
+    vowels &= new_bytes;
+    if (openers != 0) {
+      const int top = 31 - __builtin_clz(openers);
+      last_opener_ = word_end - 15 + static_cast<uint64_t>(top);
+      vowel_since_opener_ = (vowels >> top) != 0;
+    } else if (word_checked_ < front) {
+      last_opener_ = 0;
+      vowel_since_opener_ = false;
+    } else {
+      vowel_since_opener_ = vowel_since_opener_ || vowels != 0;
+    }
+    return Verdict(terminator, front, word_end, opener);
+  }
   const size_t at =
       fresh == 0 ? simd::kNone
                  : simd::FindLastOf<kOpeners>(text.bytes.data() + (floor + 1 - text.first), fresh);
@@ -56,6 +53,11 @@ bool TerminatorScanner::PassesWordRules(const TextWindow& text, uint64_t termina
   } else if (fresh != 0 && !vowel_since_opener_) {
     vowel_since_opener_ = HasVowel(text, floor + 1, word_end);
   }
+  return Verdict(terminator, front, word_end, opener);
+}
+
+bool TerminatorScanner::Verdict(uint64_t terminator, uint64_t front, uint64_t word_end,
+                                uint64_t* opener) {
   word_checked_ = std::max(word_checked_, word_end);
   *opener = last_opener_;
 

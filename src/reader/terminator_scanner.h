@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "reader/char_classes.h"
+#include "reader/simd_bytes.h"
 
 namespace voxira {
 
@@ -46,14 +47,15 @@ class TerminatorScanner {
  public:
   explicit TerminatorScanner(const CharClasses& classes) : classes_(classes) {}
 
-  // The next terminator at or before |last| (a position within |text|),
-  // judged in the text that begins after |front|. The byte after it must be
-  // in |text| too, unless it ends the whole text: then it counts as followed.
-  // The walk starts after |text|.first - 1 and goes on from each terminator
-  // found; false when none is left up to |last|, and the next call goes on
-  // after |last|. Terminators are judged against the bytes after |front| only,
-  // so the bytes up to |front| need not be held.
-  bool Next(const TextWindow& text, uint64_t last, uint64_t front, Terminator* found);
+  // Calls |each| with every terminator after the walk's position up to
+  // |last| (a position within |text|), in order, judged in the text that
+  // begins after |front|, until it returns false. The byte after a
+  // terminator must be in |text| too, unless it ends the whole text: then it
+  // counts as followed. The walk goes on after the last terminator handed
+  // out, or after |last|. Only the bytes after |front| are looked at, so the
+  // bytes up to it need not be held. False when |each| stopped the walk.
+  template <typename Each>
+  bool Walk(const TextWindow& text, uint64_t last, uint64_t front, Each&& each);
 
   // Starts the walk after |position| instead, forgetting the word state.
   void RestartAfter(uint64_t position);
@@ -61,6 +63,7 @@ class TerminatorScanner {
  private:
   bool PassesWordRules(const TextWindow& text, uint64_t terminator, uint64_t front,
                        uint64_t* opener);
+  bool Verdict(uint64_t terminator, uint64_t front, uint64_t word_end, uint64_t* opener);
   bool HasVowel(const TextWindow& text, uint64_t from, uint64_t to) const;
 
   const CharClasses& classes_;
@@ -72,6 +75,26 @@ class TerminatorScanner {
   uint64_t last_opener_ = 0;
   bool vowel_since_opener_ = false;
 };
+
+template <typename Each>
+bool TerminatorScanner::Walk(const TextWindow& text, uint64_t last, uint64_t front, Each&& each) {
+  const uint64_t from = walked_ + 1 > text.first ? walked_ + 1 : text.first;
+  if (from > last) return true;
+  const uint64_t text_last = text.Last();
+  const bool walked_through = simd::ForEachOf<kTerminators>(
+      text.bytes.data() + (from - text.first), static_cast<size_t>(last - from + 1),
+      [&](size_t offset) {
+        Terminator t;
+        t.position = from + offset;
+        walked_ = t.position;
+        // The byte after the end of the text reads as a space.
+        t.followed = t.position == text_last || classes_.Is(text.At(t.position + 1), kFollower);
+        t.passes_word_rules = t.followed && PassesWordRules(text, t.position, front, &t.opener);
+        return each(static_cast<const Terminator&>(t));
+      });
+  if (walked_through) walked_ = last;
+  return walked_through;
+}
 
 }  // namespace voxira
 

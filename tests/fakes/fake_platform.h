@@ -156,6 +156,7 @@ class FakeFileSystem : public FileSystem {
   std::vector<std::string> opened;
   std::vector<std::unique_ptr<DirectorySearch>> kept;
   int open_files = 0;
+  size_t bytes_read = 0;  // by all reads of all files
 
  private:
   std::vector<Entry> entries_;
@@ -177,8 +178,8 @@ class FakeSearch : public DirectorySearch {
 
 class FakeFile : public OpenFile {
  public:
-  FakeFile(const FakeFileSystem::Entry& entry, int* open_files)
-      : entry_(entry), open_files_(open_files) {
+  FakeFile(const FakeFileSystem::Entry& entry, int* open_files, size_t* bytes_read)
+      : entry_(entry), open_files_(open_files), bytes_read_(bytes_read) {
     ++*open_files_;
   }
   ~FakeFile() override { --*open_files_; }
@@ -194,12 +195,14 @@ class FakeFile : public OpenFile {
     }
     entry_.contents.copy(buffer, n, at_);
     at_ += n;
+    *bytes_read_ += n;
     return static_cast<int64_t>(n);
   }
 
  private:
   const FakeFileSystem::Entry entry_;
   int* open_files_;
+  size_t* bytes_read_;
   size_t at_ = 0;
 };
 
@@ -225,7 +228,7 @@ inline std::unique_ptr<OpenFile> FakeFileSystem::OpenForReading(const std::strin
   opened.push_back(name);
   for (const Entry& e : entries_) {
     if (e.name == name && e.can_open && !e.kind.directory) {
-      return std::unique_ptr<OpenFile>(new FakeFile(e, &open_files));
+      return std::unique_ptr<OpenFile>(new FakeFile(e, &open_files, &bytes_read));
     }
   }
   return nullptr;

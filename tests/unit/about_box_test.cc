@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes/fake_platform.h"
-
 namespace voxira {
 namespace {
 
@@ -42,13 +40,6 @@ TEST(AboutBoxTest, OnlyTheTwoExactTailsAreUsageRequests) {
     SCOPED_TRACE(c.tail);
     EXPECT_EQ(IsUsageRequest(c.tail), c.usage);
   }
-}
-
-TEST(AboutBoxTest, ShowsOneInformationBox) {
-  fakes::FakePlatform fake;
-  ShowAboutBox(fake.desktop);
-  ASSERT_EQ(fake.log.size(), 1u);
-  EXPECT_EQ(fake.log[0], "box 0x1040 About VOXIRA | " + AboutText());
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "front/run_command.h"
 #include "oracle/literal_reader.h"
 #include "oracle/random_text.h"
-#include "reader/sentence_cutter.h"
 #include "speech/speak_text.h"
 
 namespace voxira {
@@ -144,8 +143,20 @@ TEST_F(FileReaderTest, FolderNameThatPassesTheTestSpeaksNothing) {
 
 TEST_F(FileReaderTest, UnavailableSpeechDoesNotStopTheReading) {
   fake.voices.script.creation_fails = true;
-  fake.files.AddFile("f.txt", "One. Two.\r\nThree.");
-  ReadFileThrough("f.txt", fake.platform);
+  const std::string contents = "One. Two.\r\nThree.";
+  fake.files.AddFile("f.txt", contents).max_read = 4;
+  Chunks handed;
+  std::vector<int32_t> results;
+  ReadFileAloud(
+      "f.txt", fake.files, [&](std::string* text) { fake.desktop.UpperCase(text); },
+      [&](std::string_view chunk) {
+        handed.emplace_back(chunk);
+        results.push_back(SpeakText(chunk, fake.voices, fake.desktop));
+      });
+  // Every chunk is still cut and handed over, and the whole file is read.
+  EXPECT_EQ(handed, (Chunks{"\r\nOne.", " Two.", "\r\nThree."}));
+  EXPECT_EQ(results, (std::vector<int32_t>{0, 0, 0}));
+  EXPECT_EQ(fake.files.bytes_read, contents.size());
   EXPECT_EQ(fake.voices.creation_attempts, 1);  // the first chunk latches the failure
   EXPECT_EQ(fake.files.open_files, 0);
 }

@@ -85,16 +85,19 @@ TEST_F(RunCommandTest, PausesBeforeTheGreeting) {
 }
 
 TEST_F(RunCommandTest, UsageRequestShowsTheAboutBoxWithoutTouchingTheEngine) {
-  for (const bool engine : {true, false}) {
-    for (const char* tail : {"?", "/?"}) {
-      SCOPED_TRACE(std::string(tail) + (engine ? " with engine" : " without engine"));
-      FakePlatform f;
-      f.voices.script.creation_fails = !engine;
-      gEngineFailed = 0;
-      EXPECT_EQ(RunCommand(tail, f.platform), 0);
-      EXPECT_EQ(f.log, (EventLog{"box 0x1040 About VOXIRA | " + AboutText()}));
-      EXPECT_EQ(f.voices.creation_attempts, 0);
-    }
+  // The one information box, whether a speech engine is there or not.
+  struct Case {
+    const char* tail;
+    bool engine;
+  } cases[] = {{"?", true}, {"/?", true}, {"?", false}, {"/?", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tail) + (c.engine ? " with engine" : " without engine"));
+    FakePlatform f;
+    f.voices.script.creation_fails = !c.engine;
+    gEngineFailed = 0;
+    EXPECT_EQ(RunCommand(c.tail, f.platform), 0);
+    EXPECT_EQ(f.log, (EventLog{"box 0x1040 About VOXIRA | " + AboutText()}));
+    EXPECT_EQ(f.voices.creation_attempts, 0);
   }
 }
 

@@ -21,6 +21,7 @@
 
 #include "common/desktop.h"
 #include "common/platform.h"
+#include "common/text.h"
 #include "front/run_command.h"
 #include "fuzz_input.h"
 #include "oracle.h"
@@ -114,11 +115,7 @@ class ScriptedFileSystem : public FileSystem {
 class QuietDesktop : public Desktop {
  public:
   LocalTime Now() override { return LocalTime{}; }
-  void UpperCase(std::string* text) override {
-    for (char& c : *text) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
+  void UpperCase(std::string* text) override { UpperCaseAscii(text); }
   void ShowMessageBox(const std::string&, const std::string&, uint32_t) override {
     Fail("a message box while reading");
   }
@@ -154,10 +151,6 @@ class RecordingVoices : public VoiceFactory {
   int released = 0;
   std::vector<std::string> spoken;
 };
-
-inline bool IsBlank(const std::string& text) {
-  return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
 
 // Reads |file| aloud as the reads of |script| hand it out and returns the
 // chunks spoken, after checking what every reading must hold: the file is

@@ -84,15 +84,7 @@ class TraceDesktop : public Desktop {
   LocalTime Now() override {
     if (fixed_ != nullptr) return *fixed_;
     const std::time_t now = std::time(nullptr);
-    const std::tm* local = std::localtime(&now);
-    LocalTime t;
-    t.year = local->tm_year + 1900;
-    t.month = local->tm_mon + 1;
-    t.day = local->tm_mday;
-    t.hour = local->tm_hour;
-    t.minute = local->tm_min;
-    t.second = local->tm_sec;
-    return t;
+    return LocalTimeFrom(*std::localtime(&now));
   }
   void UpperCase(std::string* text) override { UpperCaseAscii(text); }
   void ShowMessageBox(const std::string& text, const std::string& title, uint32_t style) override {

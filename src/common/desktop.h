@@ -2,8 +2,11 @@
 #define VOXIRA_SRC_COMMON_DESKTOP_H_
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
+
+#include "common/text.h"
 
 namespace voxira {
 
@@ -17,18 +20,22 @@ struct LocalTime {
   int second = 0;  // 0 to 59
 };
 
+// The local time that the C library's broken-down time |local| stands for.
+inline LocalTime LocalTimeFrom(const std::tm& local) {
+  LocalTime t;
+  t.year = local.tm_year + 1900;
+  t.month = local.tm_mon + 1;
+  t.day = local.tm_mday;
+  t.hour = local.tm_hour;
+  t.minute = local.tm_min;
+  t.second = local.tm_sec;
+  return t;
+}
+
 // Message box styles the program uses.
 constexpr uint32_t kErrorBoxStyle = 0x2010;  // OK, stop sign, task-modal
 constexpr uint32_t kAboutBoxStyle = 0x1040;  // OK, information, system-modal
 constexpr uint32_t kIconHandBit = 0x0010;
-
-// Upper-cases a to z in place and leaves every other byte as it is: all that
-// the keyword and vowel tests rely on, where no system upper-casing is used.
-inline void UpperCaseAscii(std::string* text) {
-  for (char& c : *text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-}
 
 // The desktop services the program needs: the clock, upper-casing, a plain
 // pause and message boxes. Abstract so that tests can record what happens

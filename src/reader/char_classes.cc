@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/text.h"
+
 namespace voxira {
 
 namespace {
@@ -10,7 +12,7 @@ bool IsIn(const char* set, int byte) { return byte != 0 && std::strchr(set, byte
 
 void AsciiUpperCasing(unsigned char (&upper)[256]) {
   for (int b = 0; b < 256; ++b) {
-    upper[b] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
+    upper[b] = static_cast<unsigned char>(UpperCaseAsciiByte(static_cast<char>(b)));
   }
 }
 

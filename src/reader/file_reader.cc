@@ -1,5 +1,6 @@
 #include "reader/file_reader.h"
 
+#include "common/text.h"
 #include "reader/sentence_cutter.h"
 
 namespace voxira {
@@ -9,10 +10,6 @@ namespace {
 constexpr size_t kMaxSearchedName = 256;
 constexpr size_t kMaxOpenedName = 255;
 constexpr size_t kReadSize = 64 * 1024;
-
-bool IsBlank(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
 
 }  // namespace
 

@@ -60,16 +60,18 @@ FoundEntry Describe(const std::string& path, const std::string& name) {
 }
 
 // A search for one name without wildcards: at most one entry.
-class SingleEntry : public DirectorySearch {
+class PosixSingleEntrySearch : public DirectorySearch {
  public:
   bool Next(FoundEntry*) override { return false; }
 };
 
-class WildcardSearch : public DirectorySearch {
+// A search of one folder for the entries whose names match a pattern with
+// '*' and '?' in its last part; it owns the open folder.
+class PosixWildcardSearch : public DirectorySearch {
  public:
-  WildcardSearch(DIR* dir, std::string folder, std::string pattern)
+  PosixWildcardSearch(DIR* dir, std::string folder, std::string pattern)
       : dir_(dir), folder_(std::move(folder)), pattern_(std::move(pattern)) {}
-  ~WildcardSearch() override { closedir(dir_); }
+  ~PosixWildcardSearch() override { closedir(dir_); }
 
   bool Next(FoundEntry* entry) override {
     while (struct dirent* d = readdir(dir_)) {
@@ -126,12 +128,12 @@ class PosixFileSystem : public FileSystem {
       struct stat st;
       if (stat(pattern.c_str(), &st) != 0) return nullptr;
       *first = Describe(pattern, last);
-      return std::unique_ptr<DirectorySearch>(new SingleEntry());
+      return std::unique_ptr<DirectorySearch>(new PosixSingleEntrySearch());
     }
     if (HasWildcard(folder)) return nullptr;  // wildcards match within one folder
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (dir == nullptr) return nullptr;
-    std::unique_ptr<DirectorySearch> search(new WildcardSearch(dir, folder, last));
+    std::unique_ptr<DirectorySearch> search(new PosixWildcardSearch(dir, folder, last));
     if (!search->Next(first)) return nullptr;
     return search;
   }

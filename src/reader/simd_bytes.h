@@ -15,6 +15,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/text.h"
 #include "reader/char_classes.h"
 
 namespace voxira {
@@ -31,9 +32,6 @@ template <const char* kSet>
 constexpr bool IsMember(char c) {
   return IsMemberOf<kSet>(c, std::make_index_sequence<std::char_traits<char>::length(kSet)>());
 }
-
-// Plain ASCII upper-casing of a to z, the vowel test's common case.
-constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 #if defined(__SSE2__)
 template <const char* kSet, size_t... I>
@@ -167,7 +165,7 @@ inline bool HasAsciiVowel(const char* data, size_t size) {
   }
 #endif
   for (; at < size; ++at) {
-    if (IsMember<kUpperVowels>(AsciiUpper(data[at]))) return true;
+    if (IsMember<kUpperVowels>(UpperCaseAsciiByte(data[at]))) return true;
   }
   return false;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
+
 namespace voxira {
 namespace oracle {
 
@@ -47,9 +49,7 @@ step1:
     // step 4
     if (q == p - 2) goto step1;
     std::string word = t.substr(q - 1, p - q);
-    for (char& c : word) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    UpperCaseAscii(&word);
     if (word.find_first_of("AEIOUY") == std::string::npos) goto step1;
   }
 step5:
@@ -102,7 +102,7 @@ inline std::vector<std::string> ReadAloud(const std::string& file) {
       p = next;
     }
   }
-  if (pending.find_first_not_of(" \t\r\n") != std::string::npos) spoken.push_back(pending);
+  if (!IsBlank(pending)) spoken.push_back(pending);
   return spoken;
 }
 

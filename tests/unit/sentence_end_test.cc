@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "common/text.h"
 #include "oracle/literal_reader.h"
 #include "oracle/random_text.h"
 
@@ -74,8 +75,9 @@ TEST(FindSentenceEndTest, CutsWhereTheRulesSay) {
 TEST(FindSentenceEndTest, VowelsAreDecidedByTheGivenUpperCasing) {
   // An upper-casing that turns 0xE9 into 'E' makes it a vowel.
   unsigned char upper[256];
-  for (int b = 0; b < 256; ++b)
-    upper[b] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - 32 : b);
+  for (int b = 0; b < 256; ++b) {
+    upper[b] = static_cast<unsigned char>(UpperCaseAsciiByte(static_cast<char>(b)));
+  }
   upper[0xE9] = 'E';
   const std::string text = "\r\nSee d\xe9. Next";
   EXPECT_EQ(FindSentenceEnd(text, 0), 0);

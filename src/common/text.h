@@ -1,0 +1,28 @@
+#ifndef VOXIRA_SRC_COMMON_TEXT_H_
+#define VOXIRA_SRC_COMMON_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+namespace voxira {
+
+// |c| with a to z upper-cased and every other byte as it is: all that the
+// keyword and vowel tests rely on, where no system upper-casing is used.
+constexpr char UpperCaseAsciiByte(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Upper-cases a to z of |text| in place, as UpperCaseAsciiByte does.
+inline void UpperCaseAscii(std::string* text) {
+  for (char& c : *text) c = UpperCaseAsciiByte(c);
+}
+
+// True when |text| holds nothing but spaces, tabs, CRs and LFs (or nothing):
+// a rest of a file that is not worth speaking.
+inline bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+}  // namespace voxira
+
+#endif  // VOXIRA_SRC_COMMON_TEXT_H_

@@ -5,7 +5,8 @@
 
 namespace voxira {
 
-bool LineAssembler::AppendUpToLineEnd(std::string_view* bytes, std::string* text) {
+bool LineAssembler::AppendUpToLineEnd(std::string_view* bytes, ByteBuffer* text,
+                                      size_t* blank_line) {
   while (!bytes->empty() && !text_ended_) {
     if (after_cr_) {
       after_cr_ = false;
@@ -19,9 +20,9 @@ bool LineAssembler::AppendUpToLineEnd(std::string_view* bytes, std::string* text
     if (!in_line_ && (special > 0 || ((*bytes)[0] != '\x1a'))) {
       // Something other than 0x1A is left, so a line begins here.
       in_line_ = true;
-      text->append("\r\n", 2);
+      AppendLineBreak(text, blank_line);
     }
-    text->append(bytes->data(), special);
+    text->Append(bytes->data(), special);
     if (!line_byte) {
       bytes->remove_prefix(special);
       return false;
@@ -29,7 +30,7 @@ bool LineAssembler::AppendUpToLineEnd(std::string_view* bytes, std::string* text
     const char c = (*bytes)[special];
     bytes->remove_prefix(special + 1);
     if (c == '\n') {
-      text->append("\r\n", 2);
+      AppendLineBreak(text, blank_line);
       continue;
     }
     const bool ended = in_line_;

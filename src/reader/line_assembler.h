@@ -1,8 +1,10 @@
 #ifndef VOXIRA_SRC_READER_LINE_ASSEMBLER_H_
 #define VOXIRA_SRC_READER_LINE_ASSEMBLER_H_
 
-#include <string>
+#include <cstddef>
 #include <string_view>
+
+#include "reader/byte_buffer.h"
 
 namespace voxira {
 
@@ -20,8 +22,11 @@ class LineAssembler {
   // Appends to |*text| what the front of |*bytes| adds to it, up to and
   // including the end of the next line, and takes those bytes off |*bytes|.
   // True when a line ended, false when |*bytes| ran out first (more of the
-  // line may still come) or when the text has ended.
-  bool AppendUpToLineEnd(std::string_view* bytes, std::string* text);
+  // line may still come) or when the text has ended. A CR LF appended right
+  // behind another makes a blank line: the offset in |*text| of the first
+  // byte of the last one made goes to |*blank_line|, which is left alone
+  // when none was made.
+  bool AppendUpToLineEnd(std::string_view* bytes, ByteBuffer* text, size_t* blank_line);
 
   // The file has no more bytes: true when that ends a line.
   bool Finish();
@@ -37,6 +42,13 @@ class LineAssembler {
   bool after_cr_ = false;  // an LF now would be the rest of a CR LF line end
   bool text_ended_ = false;
 };
+
+// Appends CR LF to |*text|, noting in |*blank_line| where a blank line
+// begins when it makes one.
+inline void AppendLineBreak(ByteBuffer* text, size_t* blank_line) {
+  if (text->EndsWithLineBreak()) *blank_line = text->size() - 2;
+  text->AppendLineBreak();
+}
 
 }  // namespace voxira
 

@@ -47,7 +47,9 @@ SentenceCutter::SentenceCutter(const CharClasses& classes)
 void SentenceCutter::Feed(std::string_view bytes, const ChunkSink& speak) {
   MakeRoomFor(bytes.size());
   while (!bytes.empty() && !lines_.TextEnded()) {
-    const bool line_ended = lines_.AppendUpToLineEnd(&bytes, &text_);
+    size_t blank_line = std::string_view::npos;
+    const bool line_ended = lines_.AppendUpToLineEnd(&bytes, &text_, &blank_line);
+    if (blank_line != std::string_view::npos) last_blank_line_ = text_first_ + blank_line;
     // Between two lines nothing is searched: the next search comes with the
     // next line.
     if (line_ended || lines_.InLine()) SearchLine(line_ended, speak);
@@ -59,7 +61,7 @@ void SentenceCutter::Finish(const ChunkSink& speak) {
 }
 
 std::string_view SentenceCutter::Pending() const {
-  return std::string_view(text_).substr(static_cast<size_t>(front_ + 1 - text_first_));
+  return text_.view().substr(static_cast<size_t>(front_ + 1 - text_first_));
 }
 
 void SentenceCutter::MakeRoomFor(size_t more) {
@@ -67,7 +69,7 @@ void SentenceCutter::MakeRoomFor(size_t more) {
   if (text_.size() < kLargePending || expected_size_ <= fed_) return;
   const uint64_t rest = expected_size_ - fed_ + more;
   const uint64_t room = text_.size() + rest + rest / 16;
-  if (room <= text_.max_size() && text_.capacity() < room) text_.reserve(static_cast<size_t>(room));
+  if (room <= SIZE_MAX) text_.Reserve(static_cast<size_t>(room));
 }
 
 // One line's searches, as far as the text that has arrived allows. The
@@ -135,7 +137,8 @@ uint64_t SentenceCutter::FirstSentenceEndAfter(uint64_t after) const {
 
 void SentenceCutter::CutAt(uint64_t end, const ChunkSink& speak) {
   const std::string_view pending = Pending();
-  const uint64_t length = MoveBackToParagraphBreak(pending, end - front_);
+  uint64_t length = end - front_;
+  if (last_blank_line_ > front_) length = MoveBackToParagraphBreak(pending, length);
   speak(pending.substr(0, static_cast<size_t>(length)));
   front_ += length;
   // The loop passes the length of this cut unchanged as the position of its
@@ -150,7 +153,7 @@ void SentenceCutter::CutAt(uint64_t end, const ChunkSink& speak) {
   // Nothing up to the front is looked at again.
   const uint64_t consumed = front_ + 1 - text_first_;
   if (consumed >= kCompactAfter && consumed * 2 >= text_.size()) {
-    text_.erase(0, static_cast<size_t>(consumed));
+    text_.EraseFront(static_cast<size_t>(consumed));
     text_first_ = front_ + 1;
   }
 }

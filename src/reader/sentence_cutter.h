@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/byte_buffer.h"
 #include "reader/char_classes.h"
 #include "reader/line_assembler.h"
 #include "reader/terminator_scanner.h"
@@ -80,7 +81,7 @@ class SentenceCutter {
   uint64_t FirstSentenceEndAfter(uint64_t after) const;
   void CutAt(uint64_t end, const ChunkSink& speak);
   uint64_t End() const { return text_first_ + text_.size() - 1; }
-  TextWindow Window() const { return TextWindow{text_, text_first_}; }
+  TextWindow Window() const { return TextWindow{text_.view(), text_first_}; }
 
   const CharClasses classes_;
   LineAssembler lines_;
@@ -89,11 +90,15 @@ class SentenceCutter {
   // Positions count from 1 over everything appended so far. text_ holds the
   // bytes from |text_first_| on; those after |front_| (the last byte cut off)
   // are the pending text.
-  std::string text_;
+  ByteBuffer text_;
   uint64_t text_first_ = 1;
   uint64_t front_ = 0;
   uint64_t expected_size_ = 0;
   uint64_t fed_ = 0;
+
+  // Where the last blank line appended begins, 0 if none: when it lies before
+  // the front, so do all others, and no cut needs to look for one.
+  uint64_t last_blank_line_ = 0;
 
   // Where the current search begins: after this position.
   uint64_t search_after_ = 0;

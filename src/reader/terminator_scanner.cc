@@ -22,24 +22,28 @@ bool TerminatorScanner::PassesWordRules(const TextWindow& text, uint64_t termina
   const size_t fresh = word_end > floor ? static_cast<size_t>(word_end - floor) : 0;
   unsigned openers = 0;
   unsigned vowels = 0;
-  // Words are mostly short: when the new bytes fit in the sixteen that end
-  // the word, one look at those sixteen gives both its opener and its vowels.
-  if (fresh != 0 && fresh <= 16 && word_end >= text.first + 15 && classes_.HasAsciiVowelsOnly() &&
+  // Words are mostly short: one look at the sixteen bytes that end the word
+  // mostly finds its opener, and gives its vowels with it.
+  if (fresh != 0 && word_end >= text.first + 15 && classes_.HasAsciiVowelsOnly() &&
       simd::WordMasks(text.bytes.data() + (word_end - 15 - text.first), &openers, &vowels)) {
-    const unsigned new_bytes = (0xFFFFu << (16 - fresh)) & 0xFFFFu;
+    const unsigned new_bytes = fresh >= 16 ? 0xFFFFu : (0xFFFFu << (16 - fresh)) & 0xFFFFu;
     openers &= new_bytes;
     vowels &= new_bytes;
     if (openers != 0) {
       const int top = 31 - __builtin_clz(openers);
       last_opener_ = word_end - 15 + static_cast<uint64_t>(top);
       vowel_since_opener_ = (vowels >> top) != 0;
-    } else if (word_checked_ < front) {
-      last_opener_ = 0;
-      vowel_since_opener_ = false;
-    } else {
-      vowel_since_opener_ = vowel_since_opener_ || vowels != 0;
+      return Verdict(terminator, front, word_end, opener);
     }
-    return Verdict(terminator, front, word_end, opener);
+    if (fresh <= 16) {
+      if (word_checked_ < front) {
+        last_opener_ = 0;
+        vowel_since_opener_ = false;
+      } else {
+        vowel_since_opener_ = vowel_since_opener_ || vowels != 0;
+      }
+      return Verdict(terminator, front, word_end, opener);
+    }
   }
   const size_t at =
       fresh == 0 ? simd::kNone

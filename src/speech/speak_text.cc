@@ -1,8 +1,6 @@
 #include "speech/speak_text.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <cstring>
 
 #include "common/program_name.h"
 
@@ -17,34 +15,22 @@ constexpr int kPollPauseMs = 100;
 constexpr int kPollTimeoutMs = 100;
 
 // Pauses 10 ms for every CR LF pair (left to right, without overlap) and once
-// more when bytes follow the last pair or there is no pair at all. A pair
-// cannot overlap another, so the pairs are simply counted, and the last one
-// ends the text exactly when the text ends with CR LF.
+// more when bytes follow the last pair or there is no pair at all.
 void MakePacingPauses(std::string_view text, Desktop& desktop) {
-  size_t pairs = 0;
-  size_t i = 1;
-#if defined(__SSE2__)
-  // Sixteen places at a time: a CR at i - 1 with an LF at i.
-  for (; i + 16 <= text.size(); i += 16) {
-    const char* at = text.data() + i;
-    const __m128i cr = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1)),
-                                      _mm_set1_epi8('\r'));
-    const __m128i lf =
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), _mm_set1_epi8('\n'));
-    // Pairs are few, so counting the bits one by one costs little.
-    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(cr, lf))); mask != 0;
-         mask &= mask - 1) {
-      ++pairs;
+  const char* from = text.data();
+  const char* const end = from + text.size();
+  while (const void* cr = std::memchr(from, '\r', static_cast<size_t>(end - from))) {
+    const char* at = static_cast<const char*>(cr);
+    if (at + 1 == end) break;
+    if (at[1] == '\n') {
+      desktop.Pause(kPacingPauseMs);
+      from = at + 2;
+    } else {
+      from = at + 1;
     }
+    if (from == end) return;
   }
-#endif
-  for (; i < text.size(); ++i) {
-    pairs += static_cast<size_t>((text[i - 1] == '\r') & (text[i] == '\n'));
-  }
-  const bool ends_with_pair =
-      text.size() >= 2 && text[text.size() - 2] == '\r' && text[text.size() - 1] == '\n';
-  const size_t pauses = pairs + (ends_with_pair ? 0 : 1);
-  for (size_t n = 0; n < pauses; ++n) desktop.Pause(kPacingPauseMs);
+  if (from < end) desktop.Pause(kPacingPauseMs);
 }
 
 // Polls until the engine answers that it has finished. Gives up on a voice

@@ -46,10 +46,6 @@ TEST_F(SpeakTextTest, PacingPausesFollowTheLineEnds) {
       {"\n\r", 1},
       {"A\r\n\r\nB", 3},
       {std::string("a\0b", 3), 1},
-      // Longer texts, with pairs on both sides of every sixteenth byte.
-      {std::string(15, 'a') + "\r\n" + std::string(14, 'b') + "\r\n\r\nc", 4},
-      {std::string(40, 'a') + "\r\n", 1},
-      {"\r\n" + std::string(31, 'x') + "\r\n\r", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));

@@ -1,0 +1,70 @@
+#ifndef VOXIRA_SRC_READER_BYTE_BUFFER_H_
+#define VOXIRA_SRC_READER_BYTE_BUFFER_H_
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace voxira {
+
+// A growing run of bytes that the reader appends to at its end and drops
+// from its front. Appending is inline and does no more than copy the bytes
+// while there is room, since a file is appended a line (and a CR LF) at a
+// time.
+class ByteBuffer {
+ public:
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  std::string_view view() const { return std::string_view(data_.get(), size_); }
+
+  void Append(const char* bytes, size_t count) {
+    if (count > capacity_ - size_) Grow(count);
+    if (count != 0) std::memcpy(data_.get() + size_, bytes, count);
+    size_ += count;
+  }
+
+  bool EndsWithLineBreak() const {
+    return size_ >= 2 && data_[size_ - 2] == '\r' && data_[size_ - 1] == '\n';
+  }
+
+  void AppendLineBreak() {
+    if (capacity_ - size_ < 2) Grow(2);
+    data_[size_] = '\r';
+    data_[size_ + 1] = '\n';
+    size_ += 2;
+  }
+
+  // Drops the first |count| bytes (at most size()).
+  void EraseFront(size_t count) {
+    std::memmove(data_.get(), data_.get() + count, size_ - count);
+    size_ -= count;
+  }
+
+  // Makes room for |total| bytes in all, at once.
+  void Reserve(size_t total) {
+    if (total > capacity_) Reallocate(total);
+  }
+
+ private:
+  // Doubles the room, or more when |more| bytes do not fit even then.
+  void Grow(size_t more) {
+    const size_t doubled = capacity_ < 64 ? 128 : capacity_ * 2;
+    Reallocate(doubled - size_ >= more ? doubled : size_ + more);
+  }
+
+  void Reallocate(size_t capacity) {
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (size_ != 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+}  // namespace voxira
+
+#endif  // VOXIRA_SRC_READER_BYTE_BUFFER_H_

@@ -63,7 +63,10 @@ class TerminatorScanner {
  private:
   bool PassesWordRules(const TextWindow& text, uint64_t terminator, uint64_t front,
                        uint64_t* opener);
-  bool Verdict(uint64_t terminator, uint64_t front, uint64_t word_end, uint64_t* opener);
+  // The last opener in |from| to |to| (left alone when there is none), and
+  // whether a vowel stands from it, or from |from| when there is none, to |to|.
+  void LookAt(const TextWindow& text, uint64_t from, uint64_t to, uint64_t* last_opener,
+              bool* vowel) const;
   bool HasVowel(const TextWindow& text, uint64_t from, uint64_t to) const;
 
   const CharClasses& classes_;

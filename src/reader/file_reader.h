@@ -14,7 +14,8 @@ namespace voxira {
 // upper-casing. Its length stays the same and a to z become A to Z.
 using UpperCaseFunction = std::function<void(std::string*)>;
 
-// Speaks one chunk of the file and returns when it has been spoken.
+// Speaks one chunk of the file and returns when it has been spoken. The
+// chunk's bytes belong to the reader and stay valid only until it returns.
 using SpeakChunkFunction = std::function<void(std::string_view)>;
 
 // True when a directory search for (the first 256 bytes of) |text| yields an

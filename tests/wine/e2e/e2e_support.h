@@ -23,7 +23,7 @@ void TearDownSuite();
 
 enum class VoiceClass {
   kTestVoice,      // the tests' own voice (tests/wine/voice)
-  kWineVoice,      // Wine's SAPI voice, whose name lookups fail
+  kWineVoice,      // Wine's SAPI voice (Wine 8's name lookups fail)
   kUnregistered,   // no "SAPI.SpVoice.1" at all: CLSIDFromProgID fails
   kMissingServer,  // the ProgID names a class that is not there: CoCreateInstance fails
 };

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/boxes.h"
+
 namespace voxira_e2e {
 
 // Where the program and the test voice are, as Windows paths.
@@ -36,12 +38,7 @@ struct VoiceSettings {
   std::string missing;  // a member whose lookup fails
 };
 
-struct Box {
-  std::string title;
-  std::string text;
-  bool topmost = false;  // system-modal boxes stay on top
-  int buttons = 0;       // visible push buttons: 1 for an OK box
-};
+using voxira_wine::Box;
 
 struct ProgramRun {
   bool finished = false;  // false: killed at the deadline

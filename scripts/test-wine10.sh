@@ -87,6 +87,10 @@ if [[ "${1:-}" == "--inside" ]]; then
   exit
 fi
 
+if ((EUID != 0)); then
+  echo "$0: needs root, to make the Debian 13 root and to enter it" >&2
+  exit 1
+fi
 cd "$(dirname "$0")/.."
 repo=$(pwd)
 build="$repo/build-win32"

@@ -26,7 +26,8 @@ target_link_libraries(voxira_platform PUBLIC voxira_core voxira_files ole32 olea
 target_compile_options(voxira_platform PRIVATE ${VOXIRA_WARNINGS} ${VOXIRA_WIN32_SIZE_OPTIONS})
 target_compile_definitions(voxira_platform PUBLIC ${VOXIRA_WIN32_DEFINITIONS})
 
-add_executable(voxira WIN32 src/front/main_win32.cc src/front/program.cc src/front/voxira.rc)
+add_executable(voxira WIN32 src/front/main_win32.cc src/front/program.cc src/front/runtime_win32.cc
+  src/front/voxira.rc)
 set_target_properties(voxira PROPERTIES OUTPUT_NAME VOXIRA SUFFIX .EXE)
 target_link_libraries(voxira PRIVATE voxira_platform)
 target_compile_options(voxira PRIVATE ${VOXIRA_WARNINGS} ${VOXIRA_WIN32_SIZE_OPTIONS})

@@ -13,7 +13,7 @@ base=(build-essential cmake ninja-build pkg-config libespeak-ng-dev espeak-ng-da
 tests=(libgtest-dev googletest pulseaudio pulseaudio-utils sox espeak-ng procps time clang-format git
        mmdebstrap)
 # The Windows build and its tests under Wine (32-bit, so i386 packages).
-windows=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev googletest wine wine32
+windows=(g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 mingw-w64-i686-dev googletest wine wine32
          xvfb)
 # Fuzzing, sanitizers and memory checks; gdb stops the program at a chosen
 # point in the fault tests.

@@ -4,6 +4,8 @@
 # system DLLs, then runs in a private Wine prefix on a virtual X display:
 #   - the core's unit tests (the same cases as the native build),
 #   - the unit tests of the Win32 platform layer,
+#   - the start-up that runs out of memory, with the program's own runtime
+#     replacements,
 #   - the end-to-end tests of VOXIRA.EXE, with real message boxes.
 # Needs what `scripts/setup.sh --tests` installs. Exits non-zero on failure.
 set -euo pipefail
@@ -12,7 +14,8 @@ cd "$(dirname "$0")/.."
 build=build-win32
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
   -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
-cmake --build "$build" --target voxira voxira_unit_tests voxira_win32_tests voxira_e2e_tests test_voice
+cmake --build "$build" --target voxira voxira_unit_tests voxira_win32_tests start_up_memory_test \
+  voxira_e2e_tests test_voice
 
 program="$build/VOXIRA.EXE"
 echo "== $program: $(stat -c %s "$program") bytes"
@@ -64,7 +67,7 @@ echo "   ready in $((SECONDS - start)) s"
 
 status=0
 for tests in tests/unit/voxira_unit_tests.exe tests/wine/voxira_win32_tests.exe \
-             tests/wine/voxira_e2e_tests.exe; do
+             tests/wine/start_up_memory_test.exe tests/wine/voxira_e2e_tests.exe; do
   echo "== $tests under Wine"
   timeout 900 wine "$build/$tests" </dev/null || status=1
 done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the native build's unit, end-to-end and fault tests, then
-# each further stage (sanitizers and fuzzing, the Windows build under Wine)
-# that is present. Stops at the first stage that fails.
+# each further stage that is present (sanitizers and fuzzing, the Windows
+# build under Wine 8, VOXIRA.EXE against Wine 10's speech API in a Debian 13
+# root). Stops at the first stage that fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,7 +29,7 @@ native() {
 
 stage "formatting (clang-format)" formatting
 stage "native build: unit, end-to-end and fault tests" native
-for script in scripts/test-hardening.sh scripts/test-windows.sh; do
+for script in scripts/test-hardening.sh scripts/test-windows.sh scripts/test-wine10.sh; do
   if [[ -f "$script" ]]; then
     stage "$script" bash "$script"
   fi

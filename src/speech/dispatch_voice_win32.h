@@ -13,8 +13,10 @@ namespace voxira {
 
 // The voice of an automation object that has the members Speak(text, flags)
 // and WaitUntilDone(timeout). Every call looks its member up by name again;
-// the voice releases |engine| when it is destroyed. The voice factory hands
-// it the speech engine's voice object; tests hand it an object of their own.
+// the voice releases |engine| when it is destroyed. When a late-bound
+// WaitUntilDone fails, the poll asks the object's ISpVoice interface instead,
+// if it has one. The voice factory hands it the speech engine's voice
+// object; tests hand it an object of their own.
 std::unique_ptr<Voice> VoiceFromDispatch(ComPtr<IDispatch> engine);
 
 }  // namespace voxira

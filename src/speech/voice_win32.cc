@@ -3,10 +3,10 @@
 
 #include <ole2.h>
 #include <oleauto.h>
+#include <sapi.h>
 #include <windows.h>
 
 #include <climits>
-#include <string>
 #include <string_view>
 
 #include "common/com_win32.h"
@@ -30,12 +30,20 @@ constexpr char kWaitUntilDoneMember[] = "WAITUNTILDONE";
 // Speak's flags, as a double: return at once and speak in the background.
 constexpr double kSpeakAsync = 1.0;
 
-// An ASCII name as UTF-16, one unit for every byte.
-std::wstring WidenName(const char* name) {
-  std::wstring wide;
-  for (; *name != '\0'; ++name) wide += static_cast<wchar_t>(static_cast<unsigned char>(*name));
-  return wide;
-}
+// An ASCII member name as UTF-16, one unit for every byte, NUL included.
+template <size_t kLength>
+class WideName {
+ public:
+  explicit WideName(const char (&name)[kLength]) {
+    for (size_t i = 0; i < kLength; ++i) {
+      units_[i] = static_cast<OLECHAR>(static_cast<unsigned char>(name[i]));
+    }
+  }
+  LPOLESTR get() { return units_; }
+
+ private:
+  OLECHAR units_[kLength];
+};
 
 // The whole of |text|, NUL bytes included, converted from the ANSI code page.
 // A text that does not convert becomes the empty string.
@@ -88,9 +96,9 @@ class ReversedArguments {
   VARIANT values_[kCount];
 };
 
-class DispatchVoice : public Voice {
+class SapiVoice : public Voice {
  public:
-  explicit DispatchVoice(ComPtr<IDispatch> engine) : engine_(std::move(engine)) {}
+  explicit SapiVoice(ComPtr<IDispatch> engine) : engine_(std::move(engine)) {}
 
   bool Speak(std::string_view text) override {
     ReversedArguments<2> args;
@@ -103,18 +111,39 @@ class DispatchVoice : public Voice {
     ReversedArguments<1> args;
     args.Set(0, Variant::FromDouble(timeout_ms));
     Variant result;
-    if (!CallMethod(kWaitUntilDoneMember, args.Parameters(), result.get())) return false;
-    *finished = VariantAsNumber(result.value()) != 0;
-    return true;
+    if (CallMethod(kWaitUntilDoneMember, args.Parameters(), result.get())) {
+      *finished = VariantAsNumber(result.value()) != 0;
+      return true;
+    }
+    return WaitThroughVtable(timeout_ms, finished);
   }
 
  private:
+  // Some voice objects answer the late-bound WaitUntilDone with a failure
+  // every time (Wine's is a stub) while the same call through the object's
+  // ISpVoice interface works. Without an answer the wait could only guess
+  // when the text has been spoken, cutting it off or letting the next text
+  // talk over it. The interface is asked for once, at the first failed poll.
+  bool WaitThroughVtable(int timeout_ms, bool* finished) {
+    if (!asked_for_vtable_) {
+      asked_for_vtable_ = true;
+      if (FAILED(engine_->QueryInterface(__uuidof(ISpVoice), vtable_.Receive()))) vtable_.Reset();
+    }
+    if (!vtable_) return false;
+    const HRESULT answer = vtable_->WaitUntilDone(static_cast<ULONG>(timeout_ms));
+    // S_FALSE is the timeout running out while the voice still speaks.
+    if (answer != S_OK && answer != S_FALSE) return false;
+    *finished = answer == S_OK;
+    return true;
+  }
+
   // Looks |name| up (again: nothing is cached between calls) and calls it
   // as a method. |result| is null when no answer is wanted, else an empty
   // VARIANT that receives it.
-  bool CallMethod(const char* name, DISPPARAMS params, VARIANT* result) {
-    std::wstring wide_name = WidenName(name);
-    LPOLESTR names[1] = {&wide_name[0]};
+  template <size_t kLength>
+  bool CallMethod(const char (&name)[kLength], DISPPARAMS params, VARIANT* result) {
+    WideName<kLength> wide_name(name);
+    LPOLESTR names[1] = {wide_name.get()};
     DISPID member = DISPID_UNKNOWN;
     if (FAILED(engine_->GetIDsOfNames(IID_NULL, names, 1, kCallLocale, &member))) return false;
     ExceptionRecord exception;
@@ -124,6 +153,8 @@ class DispatchVoice : public Voice {
   }
 
   const ComPtr<IDispatch> engine_;
+  bool asked_for_vtable_ = false;
+  ComPtr<ISpVoice> vtable_;
 };
 
 class SapiVoiceFactory : public VoiceFactory {
@@ -144,7 +175,7 @@ class SapiVoiceFactory : public VoiceFactory {
 }  // namespace
 
 std::unique_ptr<Voice> VoiceFromDispatch(ComPtr<IDispatch> engine) {
-  return std::unique_ptr<Voice>(new DispatchVoice(std::move(engine)));
+  return std::unique_ptr<Voice>(new SapiVoice(std::move(engine)));
 }
 
 std::unique_ptr<VoiceFactory> VoiceFactory::Create() {

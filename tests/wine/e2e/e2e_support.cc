@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "common/boxes.h"
 #include "common/log_escape.h"
 #include "voice/test_voice.h"
 
@@ -81,66 +82,6 @@ double Seconds() {
   QueryPerformanceCounter(&now);
   QueryPerformanceFrequency(&frequency);
   return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-struct BoxSearch {
-  DWORD process;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectBoxes(HWND window, LPARAM context) {
-  BoxSearch* search = reinterpret_cast<BoxSearch*>(context);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  char class_name[32];
-  if (owner == search->process && IsWindowVisible(window) &&
-      GetClassNameA(window, class_name, sizeof class_name) > 0 &&
-      std::string(class_name) == "#32770") {
-    search->found.push_back(window);
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK CountButton(HWND child, LPARAM count) {
-  char class_name[16];
-  if (IsWindowVisible(child) && GetClassNameA(child, class_name, sizeof class_name) > 0 &&
-      lstrcmpiA(class_name, "Button") == 0) {
-    ++*reinterpret_cast<int*>(count);
-  }
-  return TRUE;
-}
-
-std::string WindowText(HWND window) {
-  std::string text(1 << 16, '\0');
-  const int n = GetWindowTextA(window, &text[0], static_cast<int>(text.size()));
-  text.resize(n > 0 ? n : 0);
-  return text;
-}
-
-// Reads and closes the boxes of |process| that are on the screen now.
-// |pressed| holds the boxes already closed that have not gone yet.
-void CloseBoxes(DWORD process, std::set<HWND>* pressed, std::vector<Box>* boxes) {
-  for (auto it = pressed->begin(); it != pressed->end();) {
-    it = IsWindow(*it) ? std::next(it) : pressed->erase(it);
-  }
-  BoxSearch search{process, {}};
-  EnumWindows(CollectBoxes, reinterpret_cast<LPARAM>(&search));
-  for (HWND box : search.found) {
-    if (pressed->count(box) != 0) continue;
-    Box seen;
-    seen.title = WindowText(box);
-    // A message box shows its text in the static control 0xFFFF.
-    std::string text(1 << 16, '\0');
-    const UINT n = GetDlgItemTextA(box, 0xFFFF, &text[0], static_cast<int>(text.size()));
-    text.resize(n);
-    seen.text = text;
-    seen.topmost = (GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-    EnumChildWindows(box, CountButton, reinterpret_cast<LPARAM>(&seen.buttons));
-    boxes->push_back(seen);
-    pressed->insert(box);
-    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
-  }
 }
 
 std::string Escaped(const std::wstring& text) {
@@ -221,7 +162,7 @@ ProgramRun RunProgram(const std::string& command_line, const VoiceSettings& sett
       run.finished = true;
       break;
     }
-    CloseBoxes(process.dwProcessId, &pressed, &run.boxes);
+    voxira_wine::CloseBoxes(process.dwProcessId, &pressed, &run.boxes);
     if ((Seconds() - started) * 1000 > kRunDeadlineMs) {
       TerminateProcess(process.hProcess, 99);
       WaitForSingleObject(process.hProcess, INFINITE);

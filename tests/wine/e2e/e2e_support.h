@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/boxes.h"
+
 namespace voxira_e2e {
 
 // Where the program and the test voice are, as Windows paths.
@@ -23,7 +25,7 @@ void TearDownSuite();
 
 enum class VoiceClass {
   kTestVoice,      // the tests' own voice (tests/wine/voice)
-  kWineVoice,      // Wine's SAPI voice, whose name lookups fail
+  kWineVoice,      // Wine's SAPI voice (Wine 8's name lookups fail)
   kUnregistered,   // no "SAPI.SpVoice.1" at all: CLSIDFromProgID fails
   kMissingServer,  // the ProgID names a class that is not there: CoCreateInstance fails
 };
@@ -36,12 +38,7 @@ struct VoiceSettings {
   std::string missing;  // a member whose lookup fails
 };
 
-struct Box {
-  std::string title;
-  std::string text;
-  bool topmost = false;  // system-modal boxes stay on top
-  int buttons = 0;       // visible push buttons: 1 for an OK box
-};
+using voxira_wine::Box;
 
 struct ProgramRun {
   bool finished = false;  // false: killed at the deadline

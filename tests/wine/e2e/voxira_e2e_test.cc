@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -206,7 +209,11 @@ TEST_F(VoxiraTest, PollsThatKeepFailingEndTheWait) {
     if (event.kind == "lookup" && event.Field("name") == "WAITUNTILDONE") ++lookups;
     if (event.kind == "invoke" && event.Field("member") != "SPEAK") ++polls;
   }
-  EXPECT_EQ(lookups, voxira::kMaxFailedPolls);
+  // The test voice has no ISpVoice to ask instead, so the wait ends at the
+  // bound on failed polls, which grows with the text.
+  const int64_t bound = std::max<int64_t>(voxira::kMaxFailedPolls,
+                                          voxira::MinPollsBeforeGivingUp(std::strlen("Hello")));
+  EXPECT_EQ(lookups, bound);
   EXPECT_EQ(polls, 0);
   ASSERT_FALSE(voice.empty());
   EXPECT_EQ(voice.back().kind, "release");
@@ -342,8 +349,9 @@ TEST_F(VoxiraTest, FileIsReadChunkByChunkAndHeldUnshared) {
 // --- Without a usable voice ---
 
 TEST(EngineTest, WinesOwnVoiceStillLetsTheProgramEnd) {
-  // Wine's voice object is created, but every name lookup on it fails: the
-  // wait for the end of speech gives up after its bound on failed polls.
+  // Wine 8's voice object is created, but every name lookup on it fails
+  // (Wine 10's answers them); the wait for the end of speech gives up after
+  // its bound on failed polls, or ends when the object's ISpVoice answers.
   RegisterVoice(VoiceClass::kWineVoice);
   const ProgramRun run = RunProgram(QuotedCommand(" Hello"));
   ExpectCleanEnd(run);

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <windows.h>
+
+// Needs what <windows.h> declares.
+#include <sapi.h>
 
 #include <string>
 #include <vector>
@@ -31,12 +35,104 @@ struct Call {
   bool bad_argument_slot;
 };
 
+// The vtable interface of a voice object: only WaitUntilDone is scripted, every
+// other member must stay untouched.
+class ScriptedSpVoice : public ISpVoice {
+ public:
+  virtual ~ScriptedSpVoice() = default;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+  ULONG STDMETHODCALLTYPE Release() override { return --references; }
+
+  HRESULT STDMETHODCALLTYPE WaitUntilDone(ULONG timeout_ms) override {
+    timeouts.push_back(timeout_ms);
+    if (answers.empty()) return E_UNEXPECTED;
+    const HRESULT answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
+
+  LONG references = 1;
+  std::vector<HRESULT> answers;  // one for each call, in order
+  std::vector<ULONG> timeouts;
+
+ private:
+  HRESULT Unexpected() {
+    ADD_FAILURE() << "only WaitUntilDone is called";
+    return E_NOTIMPL;
+  }
+  // ISpNotifySource
+  HRESULT STDMETHODCALLTYPE SetNotifySink(ISpNotifySink*) override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE SetNotifyWindowMessage(HWND, UINT, WPARAM, LPARAM) override {
+    return Unexpected();
+  }
+  HRESULT STDMETHODCALLTYPE SetNotifyCallbackFunction(SPNOTIFYCALLBACK*, WPARAM, LPARAM) override {
+    return Unexpected();
+  }
+  HRESULT STDMETHODCALLTYPE SetNotifyCallbackInterface(ISpNotifyCallback*, WPARAM,
+                                                       LPARAM) override {
+    return Unexpected();
+  }
+  HRESULT STDMETHODCALLTYPE SetNotifyWin32Event() override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE WaitForNotifyEvent(DWORD) override { return Unexpected(); }
+  HANDLE STDMETHODCALLTYPE GetNotifyEventHandle() override {
+    Unexpected();
+    return nullptr;
+  }
+  // ISpEventSource
+  HRESULT STDMETHODCALLTYPE SetInterest(ULONGLONG, ULONGLONG) override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE GetEvents(ULONG, SPEVENT*, ULONG*) override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE GetInfo(SPEVENTSOURCEINFO*) override { return Unexpected(); }
+  // ISpVoice
+  HRESULT STDMETHODCALLTYPE SetOutput(IUnknown*, WINBOOL) override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE GetOutputObjectToken(ISpObjectToken**) override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE GetOutputStream(ISpStreamFormat**) override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE Pause() override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE Resume() override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE SetVoice(ISpObjectToken*) override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE GetVoice(ISpObjectToken**) override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE Speak(LPCWSTR, DWORD, ULONG*) override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE SpeakStream(IStream*, DWORD, ULONG*) override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE GetStatus(SPVOICESTATUS*, LPWSTR*) override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE Skip(LPCWSTR, LONG, ULONG*) override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE SetPriority(SPVPRIORITY) override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE GetPriority(SPVPRIORITY*) override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE SetAlertBoundary(SPEVENTENUM) override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE GetAlertBoundary(SPEVENTENUM*) override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE SetRate(LONG) override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE GetRate(LONG*) override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE SetVolume(USHORT) override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE GetVolume(USHORT*) override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE SetSyncSpeakTimeout(ULONG) override { return Unexpected(); }
+  HRESULT STDMETHODCALLTYPE GetSyncSpeakTimeout(ULONG*) override { return Unexpected(); }
+  HANDLE STDMETHODCALLTYPE SpeakCompleteEvent() override {
+    Unexpected();
+    return nullptr;
+  }
+  HRESULT STDMETHODCALLTYPE IsUISupported(LPCWSTR, void*, ULONG, WINBOOL*) override {
+    return Unexpected();
+  }
+  HRESULT STDMETHODCALLTYPE DisplayUI(HWND, LPCWSTR, LPCWSTR, void*, ULONG) override {
+    return Unexpected();
+  }
+};
+
 // A scripted engine that records every lookup and call.
 class RecordingEngine : public IDispatch {
  public:
   virtual ~RecordingEngine() = default;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (IsEqualIID(iid, __uuidof(ISpVoice))) ++vtable_requests;
+    if (vtable != nullptr && IsEqualIID(iid, __uuidof(ISpVoice))) {
+      vtable->AddRef();
+      *object = static_cast<ISpVoice*>(vtable);
+      return S_OK;
+    }
     *object = nullptr;
     return E_NOINTERFACE;
   }
@@ -99,6 +195,8 @@ class RecordingEngine : public IDispatch {
   bool answer_true = true;
   IUnknown* answer_object = nullptr;  // answered instead of a boolean when set
   DISPID next_member = 100;
+  ScriptedSpVoice* vtable = nullptr;  // handed out for ISpVoice when set
+  int vtable_requests = 0;
   std::vector<Lookup> lookups;
   std::vector<Call> calls;
 };
@@ -109,7 +207,7 @@ std::unique_ptr<Voice> VoiceOn(RecordingEngine& engine) {
   return VoiceFromDispatch(ComPtr<IDispatch>(&engine));
 }
 
-TEST(DispatchVoiceTest, SpeakLooksUpSpeakAndPassesFlagsFirstTextSecond) {
+TEST(SapiVoiceTest, SpeakLooksUpSpeakAndPassesFlagsFirstTextSecond) {
   RecordingEngine engine;
   std::unique_ptr<Voice> voice = VoiceOn(engine);
   EXPECT_TRUE(voice->Speak("Hello world"));
@@ -135,7 +233,7 @@ TEST(DispatchVoiceTest, SpeakLooksUpSpeakAndPassesFlagsFirstTextSecond) {
   EXPECT_TRUE(call.bad_argument_slot);
 }
 
-TEST(DispatchVoiceTest, SpeakConvertsTheWholeText) {
+TEST(SapiVoiceTest, SpeakConvertsTheWholeText) {
   struct Case {
     const char* name;
     std::string text;
@@ -158,7 +256,7 @@ TEST(DispatchVoiceTest, SpeakConvertsTheWholeText) {
   }
 }
 
-TEST(DispatchVoiceTest, EveryPollLooksItsMemberUpAgainWithAnEmptyAnswerSlot) {
+TEST(SapiVoiceTest, EveryPollLooksItsMemberUpAgainWithAnEmptyAnswerSlot) {
   RecordingEngine engine;
   engine.answer_true = false;
   std::unique_ptr<Voice> voice = VoiceOn(engine);
@@ -185,7 +283,7 @@ TEST(DispatchVoiceTest, EveryPollLooksItsMemberUpAgainWithAnEmptyAnswerSlot) {
   }
 }
 
-TEST(DispatchVoiceTest, FailedLookupsAndCallsAreReportedAsFailures) {
+TEST(SapiVoiceTest, FailedLookupsAndCallsAreReportedAsFailures) {
   struct Case {
     const char* name;
     HRESULT lookup;
@@ -211,7 +309,7 @@ TEST(DispatchVoiceTest, FailedLookupsAndCallsAreReportedAsFailures) {
   }
 }
 
-TEST(DispatchVoiceTest, ReleasesTheEngineAndEveryAnswer) {
+TEST(SapiVoiceTest, ReleasesTheEngineAndEveryAnswer) {
   RecordingEngine engine;
   CountedObject answer_object;
   engine.answer_object = &answer_object;
@@ -224,6 +322,67 @@ TEST(DispatchVoiceTest, ReleasesTheEngineAndEveryAnswer) {
     EXPECT_EQ(answer_object.references, 1) << "the answer was released after it was read";
   }
   EXPECT_EQ(engine.references, 1) << "the voice released its reference, once";
+}
+
+TEST(SapiVoiceTest, PollsThatFailLateBoundAskTheVtableInterface) {
+  struct Case {
+    const char* name;
+    HRESULT lookup;  // of WAITUNTILDONE
+    HRESULT invoke;
+    bool has_vtable;
+    std::vector<HRESULT> vtable_answers;
+    // What each of three polls reports: 1 finished, 0 busy, -1 failed.
+    std::vector<int> want;
+    std::vector<ULONG> want_timeouts;
+  };
+  const Case cases[] = {
+      {"late-bound answers: the vtable is never asked", S_OK, S_OK, true, {}, {1, 1, 1}, {}},
+      {"stub member: busy, then finished",
+       S_OK,
+       DISP_E_EXCEPTION,
+       true,
+       {S_FALSE, S_OK, S_OK},
+       {0, 1, 1},
+       {100, 100, 100}},
+      {"unknown member",
+       DISP_E_UNKNOWNNAME,
+       S_OK,
+       true,
+       {S_FALSE, S_FALSE, S_OK},
+       {0, 0, 1},
+       {100, 100, 100}},
+      {"vtable fails too",
+       S_OK,
+       DISP_E_EXCEPTION,
+       true,
+       {E_NOTIMPL, E_FAIL, S_OK},
+       {-1, -1, 1},
+       {100, 100, 100}},
+      {"no vtable interface", S_OK, DISP_E_EXCEPTION, false, {}, {-1, -1, -1}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingEngine engine;
+    engine.lookup_result = c.lookup;
+    engine.invoke_result = c.invoke;
+    ScriptedSpVoice vtable;
+    vtable.answers = c.vtable_answers;
+    if (c.has_vtable) engine.vtable = &vtable;
+    {
+      std::unique_ptr<Voice> voice = VoiceOn(engine);
+      std::vector<int> got;
+      for (int poll = 0; poll < 3; ++poll) {
+        bool finished = false;
+        got.push_back(voice->WaitUntilDone(100, &finished) ? (finished ? 1 : 0) : -1);
+      }
+      EXPECT_EQ(got, c.want);
+      EXPECT_EQ(engine.lookups.size(), 3u) << "the late-bound call is tried first, every poll";
+      EXPECT_LE(engine.vtable_requests, 1) << "the interface is asked for once at most";
+    }
+    EXPECT_EQ(vtable.timeouts, c.want_timeouts);
+    EXPECT_EQ(vtable.references, 1) << "the voice released the interface";
+    EXPECT_EQ(engine.references, 1);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,393 @@
+// VOXIRA.EXE against a real speech API (Wine 10's), speaking through the
+// tone engine into a recorded PulseAudio sink. scripts/test-wine10.sh runs
+// this inside a Debian 13 root and records the sink's monitor into the file
+// named by VOXIRA_SAPI_RECORDING (raw signed 16-bit mono samples at
+// VOXIRA_SAPI_RECORDING_RATE), which grows while the tests run.
+//
+// For every case: the exit code, the boxes, the texts the engine was given,
+// the length of each text's tone in the recording, that no text reached the
+// engine before the previous one had been heard to its end, and that the
+// program ended after its last tone and soon after it.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/boxes.h"
+#include "common/log_escape.h"
+#include "front/about_box.h"
+#include "sapi/tone_engine.h"
+
+namespace {
+
+constexpr wchar_t kVoicesKey[] = L"Software\\Microsoft\\Speech\\Voices";
+constexpr wchar_t kTokenKey[] = L"Software\\Microsoft\\Speech\\Voices\\Tokens\\VoxiraTone";
+constexpr DWORD kRunDeadlineMs = 60000;
+// Tone lengths may be off by one character's worth.
+constexpr double kToneToleranceMs = kToneMsPerCharacter;
+constexpr double kMaxExitAfterToneMs = 700;
+
+std::string g_folder;  // the tests' own folder, with a trailing backslash
+
+long long Microseconds() {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return now.QuadPart / frequency.QuadPart * 1000000 +
+         now.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
+}
+
+std::string Setting(const char* name) {
+  char value[1024];
+  const DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
+  return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
+}
+
+// A path of the build tree (a Unix path) as Wine sees it: on drive Z:.
+std::string FromUnixPath(const char* path) {
+  std::string windows = std::string("Z:") + path;
+  for (char& c : windows) {
+    if (c == '/') c = '\\';
+  }
+  return windows;
+}
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "set-up failed: %s (error %lu)\n", what, GetLastError());
+    std::exit(2);
+  }
+}
+
+void SetValue(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+  HKEY handle;
+  Check(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &handle, nullptr) == ERROR_SUCCESS,
+        "RegCreateKeyExW");
+  Check(RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS,
+        "RegSetValueExW");
+  RegCloseKey(handle);
+}
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// The tone engine as the default voice: its class, a voice token naming it,
+// and that token as the speech API's default.
+void RegisterToneVoice() {
+  const std::wstring server =
+      std::wstring(L"Software\\Classes\\CLSID\\") + TONE_ENGINE_CLSID_STRING + L"\\InprocServer32";
+  SetValue(server, nullptr, Wide(FromUnixPath(VOXIRA_SAPI_ENGINE)));
+  SetValue(server, L"ThreadingModel", L"Both");
+  SetValue(kTokenKey, nullptr, L"VOXIRA tone voice");
+  SetValue(kTokenKey, L"CLSID", TONE_ENGINE_CLSID_STRING);
+  const std::wstring attributes = std::wstring(kTokenKey) + L"\\Attributes";
+  SetValue(attributes, L"Language", L"409");
+  SetValue(attributes, L"Name", L"VOXIRA tone voice");
+  SetValue(attributes, L"Gender", L"Female");
+  SetValue(attributes, L"Age", L"Adult");
+  SetValue(attributes, L"Vendor", L"VOXIRA");
+  SetValue(kVoicesKey, L"DefaultDefaultTokenId", std::wstring(L"HKEY_LOCAL_MACHINE\\") + kTokenKey);
+}
+
+std::string ProgramPath() { return g_folder + "VOXIRA.EXE"; }
+std::string EngineLogPath() { return g_folder + "engine.log"; }
+
+class SuiteEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    char temp[MAX_PATH];
+    Check(GetTempPathA(sizeof temp, temp) > 0, "GetTempPathA");
+    for (int n = 1;; ++n) {
+      g_folder = std::string(temp) + "voxira sapi " + std::to_string(n) + "\\";
+      if (CreateDirectoryA(g_folder.c_str(), nullptr)) break;
+      Check(GetLastError() == ERROR_ALREADY_EXISTS && n < 1000, "CreateDirectoryA");
+    }
+    Check(CopyFileA(FromUnixPath(VOXIRA_SAPI_PROGRAM).c_str(), ProgramPath().c_str(), FALSE) != 0,
+          "CopyFileA VOXIRA.EXE");
+    RegisterToneVoice();
+  }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SuiteEnvironment);
+
+// The recording of the sink, read as it grows. Its samples are placed on the
+// clock of QueryPerformanceCounter by watching the file grow: a sample is
+// never in the file before it has been recorded, so the earliest arrival,
+// less the time the samples before it take, marks the recording's start.
+class Recording {
+ public:
+  Recording()
+      : path_(Setting("VOXIRA_SAPI_RECORDING")),
+        rate_(std::atoi(Setting("VOXIRA_SAPI_RECORDING_RATE").c_str())) {}
+
+  bool Usable() const { return !path_.empty() && rate_ > 0; }
+
+  // Notes how far the file has grown by now.
+  void Watch() {
+    const long long now = Microseconds();
+    const long long samples = Size() / 2;
+    if (samples == 0) return;
+    const long long start = now - samples * 1000000 / rate_;
+    if (!watched_ || start < start_us_) start_us_ = start;
+    watched_ = true;
+  }
+
+  // Waits (watching) until the recording reaches |until_us|.
+  void WaitUntil(long long until_us) {
+    const long long give_up = Microseconds() + 5000000;
+    for (;;) {
+      Watch();
+      if (watched_ && start_us_ + Size() / 2 * 1000000 / rate_ >= until_us) return;
+      if (Microseconds() > give_up) return;
+      Sleep(5);
+    }
+  }
+
+  // The samples recorded from |from_us| to |to_us|, and the time of the first.
+  std::vector<short> Samples(long long from_us, long long to_us, long long* first_us) const {
+    std::vector<short> samples;
+    const long long first = (from_us - start_us_) * rate_ / 1000000;
+    const long long last = (to_us - start_us_) * rate_ / 1000000;
+    *first_us = start_us_ + first * 1000000 / rate_;
+    if (first < 0 || last <= first) return samples;
+    FILE* file = std::fopen(path_.c_str(), "rb");
+    if (file == nullptr) return samples;
+    samples.resize(static_cast<size_t>(last - first));
+    if (_fseeki64(file, first * 2, SEEK_SET) != 0) samples.clear();
+    samples.resize(std::fread(samples.data(), 2, samples.size(), file));
+    std::fclose(file);
+    return samples;
+  }
+
+  int rate() const { return rate_; }
+
+ private:
+  long long Size() const {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path_.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return static_cast<long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+  }
+
+  const std::string path_;
+  const int rate_;
+  bool watched_ = false;
+  long long start_us_ = 0;
+};
+
+struct Tone {
+  long long start_us;
+  long long end_us;
+  double Milliseconds() const { return static_cast<double>(end_us - start_us) / 1000.0; }
+};
+
+// The stretches of tone in |samples|: runs of loud samples with no silence
+// of 10 ms or more inside them. Within a tone a loud sample comes every half
+// period; a gap of 10 ms is a break in the sound.
+std::vector<Tone> TonesIn(const std::vector<short>& samples, long long first_us, int rate) {
+  constexpr int kLoud = 1500;
+  const long long max_gap = rate * 10 / 1000;
+  std::vector<Tone> tones;
+  long long start = -1;
+  long long last = -1;
+  for (long long i = 0; i < static_cast<long long>(samples.size()); ++i) {
+    if (std::abs(samples[static_cast<size_t>(i)]) < kLoud) continue;
+    if (start >= 0 && i - last > max_gap) {
+      tones.push_back({first_us + start * 1000000 / rate, first_us + (last + 1) * 1000000 / rate});
+      start = -1;
+    }
+    if (start < 0) start = i;
+    last = i;
+  }
+  if (start >= 0) {
+    tones.push_back({first_us + start * 1000000 / rate, first_us + (last + 1) * 1000000 / rate});
+  }
+  return tones;
+}
+
+struct EngineText {
+  long long arrived_us;
+  size_t length;
+  std::string text;  // escaped as the log writes it
+};
+
+std::vector<EngineText> EngineTexts() {
+  std::vector<EngineText> texts;
+  FILE* file = std::fopen(EngineLogPath().c_str(), "rb");
+  if (file == nullptr) return texts;
+  char line[8192];
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    // "<microseconds> speak <length> <text>": the text starts after exactly
+    // one space, and its own leading spaces belong to it.
+    long long at = 0;
+    size_t length = 0;
+    int consumed = 0;
+    if (std::sscanf(line, "%lld speak %zu%n", &at, &length, &consumed) == 2 &&
+        line[consumed] == ' ') {
+      std::string text = line + consumed + 1;
+      while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+      texts.push_back({at, length, text});
+    }
+  }
+  std::fclose(file);
+  return texts;
+}
+
+// |text| as the engine's log writes it, with '#' standing for any digit.
+bool MatchesPattern(const std::string& text, const std::string& pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (pattern[i] == '#' ? text[i] < '0' || text[i] > '9' : text[i] != pattern[i]) return false;
+  }
+  return true;
+}
+
+struct ProgramRun {
+  bool finished = false;
+  DWORD exit_code = 0;
+  long long started_us = 0;
+  long long ended_us = 0;
+  std::vector<voxira_wine::Box> boxes;
+};
+
+ProgramRun RunProgram(const std::string& tail, Recording& recording) {
+  DeleteFileA(EngineLogPath().c_str());
+  SetEnvironmentVariableA(TONE_ENGINE_LOG_VARIABLE, EngineLogPath().c_str());
+  ProgramRun run;
+  std::string line = "\"" + ProgramPath() + "\"" + tail;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  recording.Watch();
+  run.started_us = Microseconds();
+  Check(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, g_folder.c_str(),
+                       &startup, &process) != 0,
+        "CreateProcessA");
+  std::set<HWND> pressed;
+  for (;;) {
+    // Short waits: the moment of the exit is measured with them.
+    if (WaitForSingleObject(process.hProcess, 5) == WAIT_OBJECT_0) {
+      run.finished = true;
+      break;
+    }
+    recording.Watch();
+    voxira_wine::CloseBoxes(process.dwProcessId, &pressed, &run.boxes);
+    if (Microseconds() - run.started_us > kRunDeadlineMs * 1000LL) {
+      TerminateProcess(process.hProcess, 99);
+      WaitForSingleObject(process.hProcess, INFINITE);
+      break;
+    }
+  }
+  run.ended_us = Microseconds();
+  GetExitCodeProcess(process.hProcess, &run.exit_code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return run;
+}
+
+std::string WriteFile(const std::string& name, const std::string& content) {
+  const std::string path = g_folder + name;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  Check(file != nullptr, "fopen");
+  std::fwrite(content.data(), 1, content.size(), file);
+  std::fclose(file);
+  return path;
+}
+
+struct Case {
+  const char* name;
+  std::string tail;                // after the quoted program path
+  std::string file;                // when set, written to file.txt and named by the tail
+  std::vector<std::string> texts;  // what the engine is given, '#' any digit
+  bool about_box;
+};
+
+TEST(SapiTest, EveryTextIsHeardToItsEndAndTheProgramEndsSoonAfter) {
+  Recording recording;
+  ASSERT_TRUE(recording.Usable()) << "VOXIRA_SAPI_RECORDING and _RATE must name the recording";
+  const std::string kNinety =
+      "The quick brown fox jumps over the lazy dog, and then it runs back home to sleep by the "
+      "fire.";
+  const Case cases[] = {
+      {"usage request", " /?", "", {}, true},
+      {"two words", " Hello world", "", {"Hello world"}, false},
+      {"the date", " DATE", "", {"Today is ##-##-####"}, false},
+      {"a text of about ninety characters", " " + kNinety, "", {kNinety}, false},
+      {"a file of four short sentences",
+       "",
+       "The cat sat. A dog ran. Birds sing. It rains.",
+       {"\\u000d\\u000aThe cat sat.", " A dog ran. Birds sing.", " It rains."},
+       false},
+      {"a file of a long sentence and a short one",
+       "",
+       "The long sentence goes on and on across the page before it finally comes to an end. "
+       "Short one.",
+       {"\\u000d\\u000aThe long sentence goes on and on across the page before it finally comes "
+        "to an end.",
+        " Short one."},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string tail = c.tail;
+    if (!c.file.empty()) tail = " \"" + WriteFile("file.txt", c.file) + "\"";
+    const ProgramRun run = RunProgram(tail, recording);
+    ASSERT_TRUE(run.finished) << "still running after " << kRunDeadlineMs << " ms";
+    EXPECT_EQ(run.exit_code, 0u);
+
+    if (c.about_box) {
+      ASSERT_EQ(run.boxes.size(), 1u);
+      EXPECT_EQ(run.boxes[0].title, "About VOXIRA");
+      EXPECT_EQ(run.boxes[0].text, voxira::AboutText());
+    } else {
+      EXPECT_TRUE(run.boxes.empty()) << run.boxes[0].title << ": " << run.boxes[0].text;
+    }
+
+    const std::vector<EngineText> texts = EngineTexts();
+    ASSERT_EQ(texts.size(), c.texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+      EXPECT_TRUE(MatchesPattern(texts[i].text, c.texts[i]))
+          << texts[i].text << "\n  wanted " << c.texts[i];
+    }
+
+    // Half a second past the end, so that a tone still playing would show.
+    recording.WaitUntil(run.ended_us + 500000);
+    long long first_us = 0;
+    const std::vector<short> samples =
+        recording.Samples(run.started_us, run.ended_us + 500000, &first_us);
+    ASSERT_FALSE(samples.empty()) << "nothing recorded";
+    const std::vector<Tone> tones = TonesIn(samples, first_us, recording.rate());
+    ASSERT_EQ(tones.size(), texts.size()) << "a tone per text: more or fewer means cut or merged";
+    std::string report;
+    for (size_t i = 0; i < tones.size(); ++i) {
+      SCOPED_TRACE("text " + std::to_string(i + 1));
+      const double want = static_cast<double>(texts[i].length * kToneMsPerCharacter);
+      EXPECT_NEAR(tones[i].Milliseconds(), want, kToneToleranceMs);
+      if (i + 1 < tones.size()) {
+        EXPECT_GT(texts[i + 1].arrived_us, tones[i].end_us)
+            << "the next text reached the engine before this one had been heard";
+      }
+      if (i > 0) {
+        report += " (silence " +
+                  std::to_string((tones[i].start_us - tones[i - 1].end_us + 500) / 1000) + " ms)";
+      }
+      report += " " + std::to_string(static_cast<int>(tones[i].Milliseconds() + 0.5)) + "/" +
+                std::to_string(static_cast<int>(want)) + " ms";
+    }
+    if (!tones.empty()) {
+      const double exit_after_ms = static_cast<double>(run.ended_us - tones.back().end_us) / 1000.0;
+      EXPECT_GT(exit_after_ms, 0.0) << "the program ended before its last tone";
+      EXPECT_LE(exit_after_ms, kMaxExitAfterToneMs);
+      report += ", exit " + std::to_string(static_cast<int>(exit_after_ms + 0.5)) +
+                " ms after the last tone";
+    }
+    std::printf("   %s: tones (heard/expected)%s, run %.2f s\n", c.name, report.c_str(),
+                static_cast<double>(run.ended_us - run.started_us) / 1e6);
+  }
+}
+
+}  // namespace

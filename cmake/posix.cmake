@@ -16,6 +16,8 @@ target_compile_options(voxira_files PRIVATE ${VOXIRA_WARNINGS})
 add_library(voxira_platform STATIC
   src/front/desktop_posix.cc
   src/speech/audio_output_posix.cc
+  src/speech/sound_server_posix.cc
+  src/speech/voice_language_posix.cc
   src/speech/voice_posix.cc
 )
 target_link_libraries(voxira_platform PUBLIC voxira_core voxira_files

@@ -19,7 +19,15 @@ chmod 755 "$WORK/run"
 export HOME="$WORK/home"
 export XDG_RUNTIME_DIR="$WORK/run"
 export PULSE_RUNTIME_PATH="$WORK/run/pulse"
-export PULSE_SERVER="unix:$WORK/run/native"
+# A test may put the server's socket elsewhere: set SERVER_SOCKET and
+# PULSE_SERVER to match before start_server.
+SERVER_SOCKET="$WORK/run/native"
+export PULSE_SERVER="unix:$SERVER_SOCKET"
+# VOXIRA speaks in the language of the locale: English, as espeak-ng does by
+# default, unless a test says otherwise. The C locale also keeps the decimal
+# points of the measurements below.
+for variable in $(compgen -v LC_) LANGUAGE; do unset "$variable"; done
+export LANG=C.UTF-8
 # Only the private server is reached: no ALSA device either, whatever sound
 # hardware the machine has.
 printf '' >"$WORK/alsa.conf"
@@ -74,7 +82,7 @@ start_server() {
   pulseaudio -n --daemonize=no --system=no --use-pid-file=no --disallow-exit \
     --exit-idle-time=-1 --disable-shm=yes --realtime=no --high-priority=no \
     -L "module-null-sink sink_name=null" \
-    -L "module-native-protocol-unix auth-anonymous=1 socket=$WORK/run/native" \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$SERVER_SOCKET" \
     >"$WORK/server.log" 2>&1 &
   SERVER_PID=$!
   PIDS+=("$SERVER_PID")

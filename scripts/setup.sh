@@ -11,6 +11,9 @@ base=(build-essential cmake ninja-build pkg-config libespeak-ng-dev espeak-ng-da
 # The Linux tests: a private PulseAudio server to record from, and the tools
 # that measure what it recorded.
 tests=(libgtest-dev googletest pulseaudio pulseaudio-utils sox espeak-ng procps clang-format git mmdebstrap)
+# The man page's render check, and the Debian package: its build, lintian, and
+# a clean Debian 12 root to install it in.
+tests+=(groff man-db dpkg-dev lintian)
 # The Windows build and its tests under Wine (32-bit, so i386 packages).
 windows=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev googletest wine wine32
          xvfb)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: the native build's unit, end-to-end and fault tests, then
-# each further stage (sanitizers and fuzzing, the Windows build under Wine)
-# that is present. Stops at the first stage that fails.
+# each further stage (the Debian package in a clean Debian 12, sanitizers and
+# fuzzing, the Windows build under Wine) that is present. Stops at the first stage that fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,7 +28,7 @@ native() {
 
 stage "formatting (clang-format)" formatting
 stage "native build: unit, end-to-end and fault tests" native
-for script in scripts/test-hardening.sh scripts/test-windows.sh; do
+for script in scripts/test-package.sh scripts/test-hardening.sh scripts/test-windows.sh; do
   if [[ -f "$script" ]]; then
     stage "$script" bash "$script"
   fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the native build's unit, end-to-end and fault tests, then
 # each further stage (the Debian package in a clean Debian 12, sanitizers and
-# fuzzing, the Windows build under Wine) that is present. Stops at the first stage that fails.
+# fuzzing, the Windows build under Wine) that is present. Stops at the first
+# stage that fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 

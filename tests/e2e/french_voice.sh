@@ -12,6 +12,10 @@ espeak-ng -v fr -w "$WORK/french.wav" -f "$WORK/said.txt"
 french=$(speech_seconds "$WORK/french.wav")
 english=$(espeak_seconds "$WORK/said.txt")
 
+# One unrecorded run first, so that the measured ones start from warm caches
+# and a sink that is already playing.
+LANG=fr_FR.UTF-8 "$VOXIRA" Bonjour </dev/null >/dev/null 2>&1 || true
+
 # environment | the reading it should sound like | its length
 cases=(
   "LANG=fr_FR.UTF-8|French|$french"

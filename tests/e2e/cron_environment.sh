@@ -10,11 +10,18 @@
 source "$(dirname "$0")/lib.sh"
 
 RUNTIME_DIR="/run/user/$(id -u)"
-if [[ ! -d /run/user ]] || ! mkdir -m 0700 "$RUNTIME_DIR" 2>/dev/null; then
-  echo "skipped: $RUNTIME_DIR exists already (a session of this user) or cannot be made"
-  exit 0
+# A machine without systemd-logind (a container) may lack /run/user itself;
+# then the test makes it too, and takes it away again.
+made_root=0
+if [[ ! -d /run/user ]] && mkdir -m 0755 /run/user 2>/dev/null; then
+  made_root=1
 fi
-trap 'cleanup; rm -rf "$RUNTIME_DIR"' EXIT
+if ! mkdir -m 0700 "$RUNTIME_DIR" 2>/dev/null; then
+  ((made_root)) && rmdir /run/user
+  echo "skipped: $RUNTIME_DIR exists already (a session of this user) or cannot be made"
+  exit 77
+fi
+trap 'cleanup; rm -rf "$RUNTIME_DIR"; ((made_root)) && rmdir /run/user; true' EXIT
 mkdir -m 0700 "$RUNTIME_DIR/pulse"
 SERVER_SOCKET="$RUNTIME_DIR/pulse/native"
 export PULSE_SERVER="unix:$SERVER_SOCKET"

@@ -33,10 +33,9 @@ class SoundServerTest : public ::testing::Test {
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
 
-  // Makes <root>/<name>/pulse/native, a listening socket, with the folder's
-  // mode set to |mode|.
-  void MakeServerFolder(const std::string& name, mode_t mode) {
-    const std::string dir = root_ + "/" + name;
+  // Makes |dir|/pulse/native, a listening socket, with the folder's mode set
+  // to |mode|.
+  void MakeServerFolder(const std::string& dir, mode_t mode) {
     ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
     ASSERT_EQ(mkdir((dir + "/pulse").c_str(), 0700), 0);
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -90,16 +89,18 @@ TEST_F(SoundServerTest, UsesOnlyTheUsersOwnPrivateServer) {
       {"another user's folder", kFolderOfAnother, false},
       {"another user's socket", kSocketOfAnother, false},
   };
+  int number = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    const std::string dir = root_ + "/" + mine;
+    // Each case gets a root of its own.
+    const std::string root = root_ + "/" + std::to_string(++number);
+    ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+    const std::string dir = root + "/" + mine;
     switch (c.layout) {
       case kPrivate:
       case kFolderOfAnother:
       case kSocketOfAnother:
-        MakeServerFolder(mine, 0700);
+        MakeServerFolder(dir, 0700);
         break;
       case kMissing:
         break;
@@ -107,14 +108,14 @@ TEST_F(SoundServerTest, UsesOnlyTheUsersOwnPrivateServer) {
         ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
         break;
       case kWorldWritable:
-        MakeServerFolder(mine, 0777);
+        MakeServerFolder(dir, 0777);
         break;
       case kGroupWritable:
-        MakeServerFolder(mine, 0770);
+        MakeServerFolder(dir, 0770);
         break;
       case kSymlink:
-        MakeServerFolder("elsewhere", 0700);
-        ASSERT_EQ(symlink((root_ + "/elsewhere").c_str(), dir.c_str()), 0);
+        MakeServerFolder(root + "/elsewhere", 0700);
+        ASSERT_EQ(symlink((root + "/elsewhere").c_str(), dir.c_str()), 0);
         break;
       case kNotAFolder:
         ASSERT_EQ(std::system(("touch '" + dir + "'").c_str()), 0);
@@ -133,13 +134,13 @@ TEST_F(SoundServerTest, UsesOnlyTheUsersOwnPrivateServer) {
       }
     }
     const std::string want = c.used ? "unix:" + dir + "/pulse/native" : "";
-    EXPECT_EQ(UserSoundServer(nullptr, nullptr, root_, me), want);
+    EXPECT_EQ(UserSoundServer(nullptr, nullptr, root, me), want);
   }
 }
 
 TEST_F(SoundServerTest, LeavesAnEnvironmentThatNamesAServerAlone) {
   const uid_t me = getuid();
-  MakeServerFolder(std::to_string(me), 0700);
+  MakeServerFolder(root_ + "/" + std::to_string(me), 0700);
   const std::string found = "unix:" + root_ + "/" + std::to_string(me) + "/pulse/native";
   struct Case {
     const char* pulse_server;

@@ -20,13 +20,17 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/voxira-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 stage="$work/stage"
 
-# Debian's hardening flags; the build type None adds nothing of CMake's own.
+# Debian's build flags with every hardening feature; the build type None adds
+# nothing of CMake's own.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=None -DVOXIRA_BUILD_TESTS=OFF \
   -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build build-package --target voxira
 DESTDIR="$stage" cmake --install build-package --strip >/dev/null
+# As Debian's own packaging strips: the compiler's notes go too.
+strip --remove-section=.comment --remove-section=.note "$stage/usr/bin/voxira"
 
 upstream=$("$stage/usr/bin/voxira" --version | awk '{ print $2 }')
 [[ "$upstream" =~ ^[0-9]+$ ]] || { echo "$0: no version from voxira --version" >&2; exit 1; }

@@ -16,6 +16,8 @@ target_compile_options(voxira_files PRIVATE ${VOXIRA_WARNINGS})
 add_library(voxira_platform STATIC
   src/front/desktop_posix.cc
   src/speech/audio_output_posix.cc
+  src/speech/sound_server_posix.cc
+  src/speech/voice_language_posix.cc
   src/speech/voice_posix.cc
 )
 target_link_libraries(voxira_platform PUBLIC voxira_core voxira_files
@@ -26,4 +28,6 @@ target_compile_options(voxira_platform PRIVATE ${VOXIRA_WARNINGS})
 add_executable(voxira src/front/main_posix.cc src/front/program.cc)
 target_link_libraries(voxira PRIVATE voxira_platform)
 target_compile_options(voxira PRIVATE ${VOXIRA_WARNINGS})
-install(TARGETS voxira RUNTIME DESTINATION bin)
+include(GNUInstallDirs)
+install(TARGETS voxira RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES doc/voxira.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

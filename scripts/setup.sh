@@ -12,6 +12,12 @@ base=(build-essential cmake ninja-build pkg-config libespeak-ng-dev espeak-ng-da
 # that measure what it recorded; GNU time for the benchmarks' peak memory.
 tests=(libgtest-dev googletest pulseaudio pulseaudio-utils sox espeak-ng procps time clang-format git
        mmdebstrap)
+# The man page's render check, and the Debian package: its build, lintian, and
+# a clean Debian 12 root to install it in.
+tests+=(groff man-db dpkg-dev lintian)
+# The speech test against PipeWire's pulse server, run headless on a private
+# D-Bus session bus.
+tests+=(pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon)
 # The Windows build and its tests under Wine (32-bit, so i386 packages).
 windows=(g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 mingw-w64-i686-dev googletest wine wine32
          xvfb)

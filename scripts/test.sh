@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: the native build's unit, end-to-end and fault tests, then
-# each further stage that is present (sanitizers and fuzzing, the Windows
-# build under Wine 8, VOXIRA.EXE against Wine 10's speech API in a Debian 13
-# root). Stops at the first stage that fails.
+# each further stage that is present (the Debian package in a clean Debian
+# 12, sanitizers and fuzzing, the Windows build under Wine 8, VOXIRA.EXE
+# against Wine 10's speech API in a Debian 13 root). Stops at the first stage
+# that fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,7 +30,8 @@ native() {
 
 stage "formatting (clang-format)" formatting
 stage "native build: unit, end-to-end and fault tests" native
-for script in scripts/test-hardening.sh scripts/test-windows.sh scripts/test-wine10.sh; do
+for script in scripts/test-package.sh scripts/test-hardening.sh scripts/test-windows.sh \
+  scripts/test-wine10.sh; do
   if [[ -f "$script" ]]; then
     stage "$script" bash "$script"
   fi

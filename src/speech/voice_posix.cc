@@ -35,6 +35,7 @@
 
 #include "speech/audio_output_posix.h"
 #include "speech/voice.h"
+#include "speech/voice_language_posix.h"
 
 namespace voxira {
 
@@ -253,7 +254,10 @@ bool SpeechEngine::StartLibraries() {
   if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, kBufferMs, nullptr) != ENS_OK) {
     return false;
   }
-  if (espeak_ng_SetVoiceByName(kVoiceName) != ENS_OK) return false;
+  if (espeak_ng_SetVoiceByName(VoiceForUserLanguage().c_str()) != ENS_OK &&
+      espeak_ng_SetVoiceByName(kVoiceName) != ENS_OK) {
+    return false;
+  }
   espeak_SetSynthCallback(&SpeechEngine::OnSynth);
   sample_rate_ = espeak_ng_GetSampleRate();
   return audio_.Open(sample_rate_);

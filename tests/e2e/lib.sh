@@ -19,7 +19,15 @@ chmod 755 "$WORK/run"
 export HOME="$WORK/home"
 export XDG_RUNTIME_DIR="$WORK/run"
 export PULSE_RUNTIME_PATH="$WORK/run/pulse"
-export PULSE_SERVER="unix:$WORK/run/native"
+# A test may put the server's socket elsewhere: set SERVER_SOCKET and
+# PULSE_SERVER to match before start_server.
+SERVER_SOCKET="$WORK/run/native"
+export PULSE_SERVER="unix:$SERVER_SOCKET"
+# VOXIRA speaks in the language of the locale: English, as espeak-ng does by
+# default, unless a test says otherwise. The C locale also keeps the decimal
+# points of the measurements below.
+for variable in $(compgen -v LC_) LANGUAGE; do unset "$variable"; done
+export LANG=C.UTF-8
 # Only the private server is reached: no ALSA device either, whatever sound
 # hardware the machine has.
 printf '' >"$WORK/alsa.conf"
@@ -74,7 +82,7 @@ start_server() {
   pulseaudio -n --daemonize=no --system=no --use-pid-file=no --disallow-exit \
     --exit-idle-time=-1 --disable-shm=yes --realtime=no --high-priority=no \
     -L "module-null-sink sink_name=null" \
-    -L "module-native-protocol-unix auth-anonymous=1 socket=$WORK/run/native" \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$SERVER_SOCKET" \
     >"$WORK/server.log" 2>&1 &
   SERVER_PID=$!
   PIDS+=("$SERVER_PID")
@@ -86,6 +94,62 @@ start_server() {
   if ! pactl info >/dev/null 2>&1; then
     cat "$WORK/server.log" >&2
     echo "the PulseAudio server did not start" >&2
+    exit 1
+  fi
+  pacat --latency-msec=10 --raw /dev/zero 2>"$WORK/keep-awake.log" &
+  PIDS+=("$!")
+}
+
+# Starts PipeWire instead, for the tests that run against it: pipewire with a null sink of its own, the
+# WirePlumber session manager (which links streams to that sink) and
+# pipewire-pulse. A private D-Bus session bus stands in for the session that
+# WirePlumber expects, and its device monitors stay off, so that nothing but
+# the null sink exists whatever sound hardware the machine has.
+start_pipewire_server() {
+  export XDG_CONFIG_HOME="$WORK/config"
+  mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d" "$XDG_CONFIG_HOME/wireplumber/main.lua.d"
+  cat >"$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/null-sink.conf" <<'CONF'
+context.objects = [
+  { factory = adapter
+    args = {
+      factory.name     = support.null-audio-sink
+      node.name        = "null"
+      node.description = "Null sink"
+      media.class      = "Audio/Sink"
+      audio.position   = [ MONO ]
+      audio.rate       = 22050
+      monitor.channel-volumes = true
+    }
+  }
+]
+CONF
+  printf '%s\n' 'alsa_monitor.enabled = false' 'v4l2_monitor.enabled = false' \
+    'libcamera_monitor.enabled = false' >"$XDG_CONFIG_HOME/wireplumber/main.lua.d/51-null-only.lua"
+  dbus-daemon --session --nofork --nopidfile --address="unix:path=$WORK/run/bus" \
+    >"$WORK/server.log" 2>&1 &
+  PIDS+=("$!")
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/run/bus"
+  local i program
+  for ((i = 0; i < 100; i++)); do
+    [[ -S "$WORK/run/bus" ]] && break
+    sleep 0.05
+  done
+  for program in pipewire wireplumber; do
+    "$program" >>"$WORK/server.log" 2>&1 &
+    PIDS+=("$!")
+  done
+  # pipewire-pulse listens in the runtime folder, at pulse/native.
+  SERVER_SOCKET="$XDG_RUNTIME_DIR/pulse/native"
+  export PULSE_SERVER="unix:$SERVER_SOCKET"
+  pipewire-pulse >>"$WORK/server.log" 2>&1 &
+  PIDS+=("$!")
+  for ((i = 0; i < 100; i++)); do
+    if pactl list short sinks 2>/dev/null | grep -q null; then break; fi
+    sleep 0.1
+  done
+  if ! pactl list short sinks 2>/dev/null | grep -q null; then
+    cat "$WORK/server.log" >&2
+    echo "PipeWire's pulse server did not start with its null sink" >&2
     exit 1
   fi
   pacat --latency-msec=10 --raw /dev/zero 2>"$WORK/keep-awake.log" &

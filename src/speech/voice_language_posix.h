@@ -1,0 +1,43 @@
+#ifndef VOXIRA_SRC_SPEECH_VOICE_LANGUAGE_POSIX_H_
+#define VOXIRA_SRC_SPEECH_VOICE_LANGUAGE_POSIX_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace voxira {
+
+// The voice used when the user's language has none of its own.
+constexpr char kFallbackVoice[] = "en";
+
+// One voice as espeak-ng lists it: the identifier that selects it and its
+// languages, packed as the library packs them (for each language a priority
+// byte, lower meaning more fitting, then the name and a NUL; a NUL priority
+// byte ends the list).
+struct ListedVoice {
+  std::string identifier;
+  std::string languages;
+};
+
+// The locale that names the user's language for messages: the first of
+// LC_ALL, LC_MESSAGES and LANG (given here as their values, null when unset)
+// that is set and not empty; empty when none is.
+std::string MessagesLocale(const char* lc_all, const char* lc_messages, const char* lang);
+
+// The identifier of the voice in |voices| that best fits |locale| (such as
+// "fr_FR.UTF-8", "pt_BR" or "de_AT@euro"): the codeset and the modifier are
+// dropped, the rest is lower-cased, and the language with its territory
+// ("pt-br") is tried before the language alone ("pt"). Among the voices of a
+// language the one with the lowest priority wins, the first listed on a tie.
+// Voices that need the separate MBROLA synthesiser are passed over.
+// kFallbackVoice for "C", "POSIX", an empty locale or a language without a
+// voice.
+std::string ChooseVoice(std::string_view locale, const std::vector<ListedVoice>& voices);
+
+// ChooseVoice for the process's locale variables over the voices that the
+// initialised espeak-ng library lists.
+std::string VoiceForUserLanguage();
+
+}  // namespace voxira
+
+#endif  // VOXIRA_SRC_SPEECH_VOICE_LANGUAGE_POSIX_H_

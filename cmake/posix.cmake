@@ -16,6 +16,11 @@ target_compile_options(voxira_files PRIVATE ${VOXIRA_WARNINGS})
 add_library(voxira_platform STATIC
   src/front/desktop_posix.cc
   src/speech/audio_output_posix.cc
+  src/speech/espeak_synthesizer_posix.cc
+  src/speech/player_posix.cc
+  src/speech/quiet_stderr_posix.cc
+  src/speech/speech_engine_posix.cc
+  src/speech/synthesizer_posix.cc
   src/speech/voice_posix.cc
 )
 target_link_libraries(voxira_platform PUBLIC voxira_core voxira_files

@@ -57,7 +57,8 @@ SpeechEngine::~SpeechEngine() {
   if (worker_.joinable()) worker_.join();
 }
 
-bool SpeechEngine::Start(const std::function<bool()>& start_up, SteadyClock::duration timeout) {
+StartResult SpeechEngine::Start(const std::function<bool()>& start_up,
+                                SteadyClock::duration timeout) {
   // A thread starts with the signal mask of its creator: blocking them here,
   // before it exists, leaves no moment in which a signal (and a handler of
   // the main thread) could land on it. Its own threads, the sound server
@@ -73,7 +74,7 @@ bool SpeechEngine::Start(const std::function<bool()>& start_up, SteadyClock::dur
     created = false;
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  if (!created) return false;
+  if (!created) return StartResult::kFailed;
 
   std::unique_lock<std::mutex> lock(mutex_);
   const bool settled =
@@ -83,9 +84,12 @@ bool SpeechEngine::Start(const std::function<bool()>& start_up, SteadyClock::dur
     // through, it finds the engine failed and ends.
     state_ = State::kFailed;
     worker_.detach();
-    return false;
+    return StartResult::kTimedOut;
   }
-  return state_ == State::kRunning;
+  if (state_ == State::kRunning) return StartResult::kRunning;
+  lock.unlock();
+  worker_.join();
+  return StartResult::kFailed;
 }
 
 bool SpeechEngine::failed() {

@@ -23,6 +23,13 @@ enum class WaitResult {
   kFailed,    // it never will be: the audio output is gone
 };
 
+// How the start of the engine went.
+enum class StartResult {
+  kRunning,   // ready for texts
+  kFailed,    // the start-up failed; the worker has ended
+  kTimedOut,  // the start-up did not answer in time; the worker may still run
+};
+
 // The speaking side of the Linux engine: a queue of texts and one worker
 // thread that synthesises them one after another and plays them.
 //
@@ -49,9 +56,9 @@ class SpeechEngine {
 
   // Starts the worker with all signals blocked (they are the main thread's
   // business), runs |start_up| on it and waits at most |timeout| for its
-  // answer. False when it answered false or not in time; the engine is then
-  // unusable.
-  bool Start(const std::function<bool()>& start_up, SteadyClock::duration timeout);
+  // answer. Unless it is running, the engine is unusable; after kTimedOut it
+  // must not be destroyed, as its worker may still be stuck in |start_up|.
+  StartResult Start(const std::function<bool()>& start_up, SteadyClock::duration timeout);
 
   // True once the engine has failed for good.
   bool failed();

@@ -48,25 +48,35 @@ SpeechEngine* ProcessEngine() {
   // process's end closes the connection to the sound server, which then
   // drops the stream.
   static SpeechEngine* const engine = []() -> SpeechEngine* {
-    EspeakSynthesizer* synthesizer = new (std::nothrow) EspeakSynthesizer();
-    Player* player = new (std::nothrow) Player(&OpenAudioOutput, PlayerClock::Real());
-    if (synthesizer == nullptr || player == nullptr) return nullptr;
-    SpeechEngine* candidate =
-        new (std::nothrow) SpeechEngine(*synthesizer, *player, PlayerClock::Real());
-    if (candidate == nullptr) return nullptr;
-    const bool started = candidate->Start(
-        [synthesizer, player] {
+    std::unique_ptr<EspeakSynthesizer> synthesizer(new (std::nothrow) EspeakSynthesizer());
+    std::unique_ptr<Player> player(new (std::nothrow)
+                                       Player(&OpenAudioOutput, PlayerClock::Real()));
+    if (!synthesizer || !player) return nullptr;
+    std::unique_ptr<SpeechEngine> candidate(
+        new (std::nothrow) SpeechEngine(*synthesizer, *player, PlayerClock::Real()));
+    if (!candidate) return nullptr;
+    EspeakSynthesizer* const synth = synthesizer.get();
+    Player* const play = player.get();
+    const StartResult result = candidate->Start(
+        [synth, play] {
           bool ok;
           {
             QuietStderr quiet;
-            ok = synthesizer->Start(kVoiceName);
+            ok = synth->Start(kVoiceName);
           }
-          return ok && player->Open(synthesizer->sample_rate());
+          return ok && play->Open(synth->sample_rate());
         },
         kStartTimeout);
+    if (result == StartResult::kFailed) return nullptr;  // all of it is freed: the worker has ended
+    // Kept for the life of the process: the engine runs, or its worker is
+    // still blocked in the libraries and may yet touch them.
+    synthesizer.release();
+    player.release();
+    SpeechEngine* const kept = candidate.release();
+    if (result == StartResult::kRunning) return kept;
     // A start that did not finish in time may still hold stderr.
-    if (!started) RestoreStderr();
-    return started ? candidate : nullptr;
+    RestoreStderr();
+    return nullptr;
   }();
   return engine;
 }

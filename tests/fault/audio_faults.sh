@@ -8,6 +8,7 @@
 # error lines, and speaks what it still can: all of the text, unless the
 # audio output is gone for good.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../e2e/audio_frames.sh"
 cd "$WORK"
 
 for i in one two three four five six seven eight; do
@@ -114,7 +115,6 @@ pass "$WHAT: ${SPOKEN}s heard, ended after ${ELAPSED}s"
 # at least 97% of espeak-ng's own reading of the file, the run prints
 # nothing and exits 0. What the frozen server had queued may be heard a
 # second time, and so may the start of the sentence a dying server cut off.
-source "$(dirname "$0")/../e2e/audio_frames.sh"
 for i in one two three four five six seven eight nine ten eleven twelve thirteen fourteen \
   fifteen; do
   printf 'This is sentence number %s of a longer story.\r\n' "$i"

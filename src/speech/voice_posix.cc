@@ -96,12 +96,17 @@ class EspeakVoice : public Voice {
   bool Speak(std::string_view text) override {
     if (text.empty()) return true;
     const uint64_t ticket = engine_.Enqueue(text);
-    if (ticket == 0) return false;
+    if (ticket == 0) {
+      refused_ = true;
+      return false;
+    }
     last_ticket_ = ticket;
     return true;
   }
 
   bool WaitUntilDone(int timeout_ms, bool* finished) override {
+    // A text the engine refused will never be heard.
+    if (refused_) return false;
     if (last_ticket_ == 0) {
       *finished = true;
       return true;
@@ -123,6 +128,7 @@ class EspeakVoice : public Voice {
  private:
   SpeechEngine& engine_;
   uint64_t last_ticket_ = 0;
+  bool refused_ = false;
 };
 
 class EspeakVoiceFactory : public VoiceFactory {

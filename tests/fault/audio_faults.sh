@@ -186,8 +186,9 @@ kill -KILL "$SERVER_PID"
 { wait "$SERVER_PID" || true; } 2>/dev/null
 forget_pid "$SERVER_PID"
 wait_voxira 60 "$start"
+before=$FAILURES
 [[ "$CODE" == 0 && -z "$OUT" ]] || fail "$WHAT: exit code $CODE, printed '$OUT'"
 [[ "$ERR" == "VOXIRA ERROR: Speech engine failed to initialize!" ]] || fail "$WHAT: stderr '$ERR'"
 at_most "$ELAPSED" 45 || fail "$WHAT: took ${ELAPSED}s"
-pass "$WHAT: the error line once, ended after ${ELAPSED}s"
+((FAILURES > before)) || pass "$WHAT: the error line once, ended after ${ELAPSED}s"
 finish

@@ -118,9 +118,10 @@ bool Player::FinishText() {
   if (!ok) return false;
   drained_ = true;
   drained_at_ = clock_.Now();
+  // A text that took much longer than its length (the server stalled, or
+  // the program was stopped) says nothing about the stream's delay.
   const SteadyClock::duration late = drained_at_ - first_write_at_ - LengthOf(written_since_drain_);
-  start_delay_ = std::clamp(late, SteadyClock::duration::zero(),
-                            std::chrono::duration_cast<SteadyClock::duration>(kLongestStartDelay));
+  if (late <= kLongestStartDelay) start_delay_ = std::max(late, SteadyClock::duration::zero());
   written_since_drain_ = 0;
   return true;
 }

@@ -110,7 +110,8 @@ class Player {
   // not turn into a long wait before the next one.
   static constexpr SteadyClock::duration kLongestHeldSilence = std::chrono::seconds(2);
   // The largest delay between writing a sound after a drained stream and
-  // hearing it that is taken into account.
+  // hearing it that is believed; a longer one is a stall, not the stream's
+  // own delay.
   static constexpr SteadyClock::duration kLongestStartDelay = std::chrono::milliseconds(500);
 
  private:

@@ -187,11 +187,12 @@ TEST_F(PlayerTest, ThePauseBeforeTheNextTextMakesUpWhatTheDelayLeftOver) {
     int delay_ms;
     int want_silence;
   } cases[] = {
-      {0, 0, 310},     // straight on: the whole pause
-      {0, 100, 210},   // the delay counts as pause
-      {40, 100, 170},  // so does a stream that takes 40 ms to drain
-      {0, 310, 0},     // late enough: no silence at all
-      {0, 5000, 0},    // a long wait adds none either
+      {0, 0, 310},       // straight on: the whole pause
+      {0, 100, 210},     // the delay counts as pause
+      {40, 100, 170},    // so does a stream that takes 40 ms to drain
+      {3000, 100, 210},  // a stall is not the stream's delay
+      {0, 310, 0},       // late enough: no silence at all
+      {0, 5000, 0},      // a long wait adds none either
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("drain latency " + std::to_string(c.drain_latency_ms) + " ms, delay " +

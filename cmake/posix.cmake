@@ -16,7 +16,12 @@ target_compile_options(voxira_files PRIVATE ${VOXIRA_WARNINGS})
 add_library(voxira_platform STATIC
   src/front/desktop_posix.cc
   src/speech/audio_output_posix.cc
+  src/speech/espeak_synthesizer_posix.cc
+  src/speech/player_posix.cc
+  src/speech/quiet_stderr_posix.cc
   src/speech/sound_server_posix.cc
+  src/speech/speech_engine_posix.cc
+  src/speech/synthesizer_posix.cc
   src/speech/voice_language_posix.cc
   src/speech/voice_posix.cc
 )

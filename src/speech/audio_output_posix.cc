@@ -3,7 +3,9 @@
 #include <alsa/asoundlib.h>
 #include <pcaudiolib/audio.h>
 
-#include <utility>
+#include <new>
+
+#include "speech/quiet_stderr_posix.h"
 
 namespace voxira {
 
@@ -17,56 +19,53 @@ constexpr char kStreamDescription[] = "Text to speech";
 // output in its own words instead.
 extern "C" void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
+// An open pcaudiolib stream, closed and destroyed with the object.
+class PcaudioOutput : public AudioOutput {
+ public:
+  explicit PcaudioOutput(audio_object* device) : device_(device) {}
+  ~PcaudioOutput() override {
+    audio_object_close(device_);
+    audio_object_destroy(device_);
+  }
+  PcaudioOutput(const PcaudioOutput&) = delete;
+  PcaudioOutput& operator=(const PcaudioOutput&) = delete;
+
+  bool Write(const int16_t* samples, size_t count) override {
+    if (count == 0) return true;
+    return audio_object_write(device_, samples, count * sizeof(int16_t)) == 0;
+  }
+  bool Drain() override { return audio_object_drain(device_) == 0; }
+  void Flush() override { audio_object_flush(device_); }
+
+ private:
+  audio_object* const device_;
+};
+
 }  // namespace
 
-AudioOutput::~AudioOutput() { Close(); }
-
-AudioOutput::AudioOutput(AudioOutput&& other) noexcept
-    : device_(std::exchange(other.device_, nullptr)) {}
-
-AudioOutput& AudioOutput::operator=(AudioOutput&& other) noexcept {
-  if (this != &other) {
-    Close();
-    device_ = std::exchange(other.device_, nullptr);
-  }
-  return *this;
-}
-
-bool AudioOutput::Open(int sample_rate) {
-  Close();
-  if (sample_rate <= 0) return false;
+std::unique_ptr<AudioOutput> OpenAudioOutput(int sample_rate) {
+  if (sample_rate <= 0) return nullptr;
+  // The sound server's client library prints warnings of its own while it
+  // connects ("Failed to load cookie file", for one); a reconnection in the
+  // middle of a run must not print them either.
+  QuietStderr quiet;
   snd_lib_error_set_handler(SilentAlsaError);
   // The device object chooses PulseAudio when a server can be reached and
   // ALSA otherwise. A null object would accept every call and play nothing,
   // so it counts as no output.
   audio_object* device = create_audio_device_object(nullptr, kApplicationName, kStreamDescription);
-  if (device == nullptr) return false;
+  if (device == nullptr) return nullptr;
   if (audio_object_open(device, AUDIO_OBJECT_FORMAT_S16LE, static_cast<uint32_t>(sample_rate), 1) !=
       0) {
     audio_object_destroy(device);
-    return false;
+    return nullptr;
   }
-  device_ = device;
-  return true;
-}
-
-bool AudioOutput::Write(const int16_t* samples, size_t count) {
-  if (device_ == nullptr) return false;
-  if (count == 0) return true;
-  return audio_object_write(device_, samples, count * sizeof(int16_t)) == 0;
-}
-
-bool AudioOutput::Drain() { return device_ != nullptr && audio_object_drain(device_) == 0; }
-
-void AudioOutput::Flush() {
-  if (device_ != nullptr) audio_object_flush(device_);
-}
-
-void AudioOutput::Close() {
-  if (device_ == nullptr) return;
-  audio_object_close(device_);
-  audio_object_destroy(device_);
-  device_ = nullptr;
+  std::unique_ptr<AudioOutput> output(new (std::nothrow) PcaudioOutput(device));
+  if (!output) {
+    audio_object_close(device);
+    audio_object_destroy(device);
+  }
+  return output;
 }
 
 }  // namespace voxira

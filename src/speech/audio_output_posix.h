@@ -3,44 +3,39 @@
 
 #include <cstddef>
 #include <cstdint>
-
-struct audio_object;
+#include <functional>
+#include <memory>
 
 namespace voxira {
 
-// A playback stream of 16-bit mono samples on the default audio output:
-// a PulseAudio server (PipeWire's pulse server included) when one answers,
-// else the default ALSA device. Closed when destroyed. Move-only.
+// A playback stream of 16-bit mono samples. Closed when destroyed. The player
+// sees only this, so that it can be tested against streams that stall, break
+// or play at a chosen pace.
 class AudioOutput {
  public:
-  AudioOutput() = default;
-  ~AudioOutput();
-  AudioOutput(AudioOutput&& other) noexcept;
-  AudioOutput& operator=(AudioOutput&& other) noexcept;
-  AudioOutput(const AudioOutput&) = delete;
-  AudioOutput& operator=(const AudioOutput&) = delete;
-
-  // Opens a stream at |sample_rate| Hz. Returns false when no output could be
-  // opened. ALSA's diagnostics are silenced for the whole process.
-  bool Open(int sample_rate);
-
-  bool is_open() const { return device_ != nullptr; }
+  virtual ~AudioOutput() = default;
 
   // Queues |count| samples, blocking while the stream's buffer is full (so at
   // the pace of playback). Returns false when the stream has broken.
-  bool Write(const int16_t* samples, size_t count);
+  virtual bool Write(const int16_t* samples, size_t count) = 0;
 
-  // Blocks until everything written has been played. False on a broken stream.
-  bool Drain();
+  // Blocks until everything written has been played. False on a broken
+  // stream.
+  virtual bool Drain() = 0;
 
   // Drops whatever has been written but not yet played.
-  void Flush();
-
-  void Close();
-
- private:
-  audio_object* device_ = nullptr;
+  virtual void Flush() = 0;
 };
+
+// Opens a stream at the given sample rate, or returns null.
+using AudioOutputOpener = std::function<std::unique_ptr<AudioOutput>(int sample_rate)>;
+
+// Opens a stream on the default audio output through pcaudiolib: a
+// PulseAudio server (PipeWire's pulse server included) when one answers,
+// else the default ALSA device. Null when no output could be opened. The
+// libraries' diagnostics are kept off stderr while it opens; every stream of
+// the program, the first and every reopened one, is opened here.
+std::unique_ptr<AudioOutput> OpenAudioOutput(int sample_rate);
 
 }  // namespace voxira
 

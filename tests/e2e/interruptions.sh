@@ -3,10 +3,10 @@
 # moment starts to sound at once, because synthesis streams into playback.
 # Stopped by SIGINT or SIGTERM while it speaks, VOXIRA ends at once and its
 # stream leaves the server with it. When the server stops answering in the
-# middle of a text, the text is given up after a few seconds; when it never
+# middle of a text and then answers again, the text goes on; when it never
 # answers from the start, the two error lines appear after a few seconds.
-# The server is frozen with SIGSTOP for that. When it dies in the middle of a
-# text, VOXIRA ends at once, in silence.
+# The server is frozen with SIGSTOP for that. (A server that dies is a fault
+# test: tests/fault/audio_faults.sh.)
 source "$(dirname "$0")/lib.sh"
 start_server
 
@@ -59,17 +59,26 @@ for case in "INT|130" "TERM|143"; do
   pass "SIG$signal: first sound after ${first}s, ended ${ELAPSED}s after the signal"
 done
 
-# The server freezes in the middle of the text.
+# The server freezes for 3 s in the middle of the text, then thaws: the
+# text goes on, and SIGTERM still ends the run at once.
 start_voxira
 sleep 1.5
 kill -STOP "$SERVER_PID"
-start=$(date +%s.%N)
-wait_voxira "$start"
+sleep 3
 kill -CONT "$SERVER_PID"
-[[ "$CODE" == 0 ]] || fail "frozen server: exit code $CODE"
+sleep 1
+start_recording "$WORK/recording.raw"
+sleep 1
+stop_recording
+kill -0 "$VOXIRA_PID" 2>/dev/null || fail "frozen server: VOXIRA ended while the text was unfinished"
+[[ "$(peak_level "$WORK/recording.raw")" != 0.000000 ]] || fail "frozen server: silence after the thaw"
+start=$(date +%s.%N)
+kill -TERM "$VOXIRA_PID"
+wait_voxira "$start"
+[[ "$CODE" == 143 ]] || fail "frozen server: exit code $CODE after SIGTERM"
 [[ -z "$(cat "$WORK/out" "$WORK/err")" ]] || fail "frozen server: printed $(cat "$WORK/out" "$WORK/err")"
-at_most "$ELAPSED" 8 || fail "frozen server: took ${ELAPSED}s to end"
-pass "frozen server: gave up after ${ELAPSED}s"
+at_most "$ELAPSED" 1 || fail "frozen server: took ${ELAPSED}s to end after SIGTERM"
+pass "frozen server: went on speaking after the thaw"
 
 # The server is frozen before VOXIRA starts: it accepts the connection but
 # never answers.
@@ -84,16 +93,4 @@ want=$'VOXIRA ERROR: Speech engine failed to initialize!\nVOXIRA ERROR: Error: n
 at_most "$ELAPSED" 5 || fail "unanswering server: took ${ELAPSED}s to end"
 pass "unanswering server: failed after ${ELAPSED}s"
 
-# Last, as it takes the server away: it dies in the middle of the text.
-start_voxira
-sleep 1.5
-kill -TERM "$SERVER_PID"
-start=$(date +%s.%N)
-wait_voxira "$start"
-{ wait "$SERVER_PID" || true; } 2>/dev/null
-forget_pid "$SERVER_PID"
-[[ "$CODE" == 0 ]] || fail "dead server: exit code $CODE"
-[[ -z "$(cat "$WORK/out" "$WORK/err")" ]] || fail "dead server: printed $(cat "$WORK/out" "$WORK/err")"
-at_most "$ELAPSED" 1 || fail "dead server: took ${ELAPSED}s to end"
-pass "dead server: ended after ${ELAPSED}s"
 finish

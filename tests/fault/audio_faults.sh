@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The real voxira reading aloud into a private PulseAudio server while things
-# fail: the server absent from the start, stopped (frozen) in the middle of
-# a file, killed in the middle of a file and started again; the program
-# stopped by SIGINT or SIGTERM in the middle of a 10 MB line or a 100 KB
-# tail; memory running out. Every run ends within a bound, prints nothing
-# but the program's own error lines, and speaks what it still can.
+# fail: the server absent from the start; the program stopped by SIGINT or
+# SIGTERM in the middle of a 10 MB line or a 100 KB tail; memory running
+# out; in the middle of a file the server frozen, the program itself
+# stopped, the server killed and another started, the server killed for
+# good. Every run ends within a bound, prints nothing but the program's own
+# error lines, and speaks what it still can: all of the text, unless the
+# audio output is gone for good.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../e2e/audio_frames.sh"
 cd "$WORK"
 
 for i in one two three four five six seven eight; do
@@ -105,35 +108,87 @@ awk -v s="$SPOKEN" 'BEGIN { exit !(s >= 0.5) }' || fail "$WHAT: only ${SPOKEN}s 
 at_most "$ELAPSED" 20 || fail "$WHAT: took ${ELAPSED}s"
 pass "$WHAT: ${SPOKEN}s heard, ended after ${ELAPSED}s"
 
-# The server freezes in the middle of the file: every write blocks. The text
-# being spoken is given up after a few seconds, and so is the rest.
-WHAT="server frozen while reading a file"
-start_voxira story.txt
-sleep 2
-kill -STOP "$SERVER_PID"
-start=$(date +%s.%N)
-wait_voxira 30 "$start"
-kill -CONT "$SERVER_PID"
-[[ "$CODE" == 0 && -z "$OUT$ERR" ]] || fail "$WHAT: exit code $CODE, printed '$OUT$ERR'"
-at_most "$ELAPSED" 15 || fail "$WHAT: took ${ELAPSED}s"
-pass "$WHAT: ended ${ELAPSED}s after the freeze"
+# The audio path falters in the middle of a 15-sentence file (about 45 s of
+# speech), 4 s in: the server is frozen, the program itself is stopped, the
+# server dies and a new one starts. Each time the whole text is heard: the
+# voiced seconds (silent 10 ms frames left out) of what the sink played are
+# at least 97% of espeak-ng's own reading of the file, the run prints
+# nothing and exits 0. What the frozen server had queued may be heard a
+# second time, and so may the start of the sentence a dying server cut off.
+for i in one two three four five six seven eight nine ten eleven twelve thirteen fourteen \
+  fifteen; do
+  printf 'This is sentence number %s of a longer story.\r\n' "$i"
+done >fifteen.txt
+espeak-ng -w reference.wav -f fifteen.txt
+sox reference.wav "${RAW[@]}" reference.raw
+reference=$(voiced_seconds reference.raw)
 
-# The server dies in the middle of the file and a new one takes its place:
-# the rest of the file is heard on the new one. Last, as it replaces the
-# server.
-WHAT="server killed while reading a file, then started again"
-start_voxira story.txt
-sleep 2
+# Checks the run that just ended and the recordings $@ against the reference.
+expect_whole_text() {
+  local heard
+  heard=$(voiced_seconds "$@")
+  [[ "$CODE" == 0 && -z "$OUT$ERR" ]] || fail "$WHAT: exit code $CODE, printed '$OUT$ERR'"
+  if awk -v h="$heard" -v r="$reference" 'BEGIN { exit !(h >= 0.97 * r) }'; then
+    pass "$WHAT: ${heard}s voiced of ${reference}s, ended after ${ELAPSED}s"
+  else
+    fail "$WHAT: only ${heard}s voiced of ${reference}s"
+  fi
+}
+
+# what | who is stopped 4 s in (server or voxira) | for how many seconds
+cases=(
+  "server frozen for 8 s|server|8"
+  "program stopped for 6 s|voxira|6"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r WHAT who length <<<"$case"
+  start_recording "$WORK/heard.raw"
+  start_voxira fifteen.txt
+  start=$(date +%s.%N)
+  sleep 4
+  pid=$VOXIRA_PID
+  [[ "$who" == server ]] && pid=$SERVER_PID
+  kill -STOP "$pid"
+  sleep "$length"
+  kill -CONT "$pid"
+  wait_voxira 90 "$start"
+  stop_recording
+  expect_whole_text "$WORK/heard.raw"
+done
+
+# The server dies 4 s in and a new one starts 1 s later: the interrupted
+# sentence is spoken again from its start on the new server, then the rest.
+WHAT="server killed, another one started 1 s later"
+start_recording "$WORK/before.raw"
+old_recorder=$RECORDER_PID
+start_voxira fifteen.txt
+start=$(date +%s.%N)
+sleep 4
+kill -KILL "$SERVER_PID"
+{ wait "$SERVER_PID" "$old_recorder" || true; } 2>/dev/null
+forget_pid "$SERVER_PID"
+forget_pid "$old_recorder"
+sleep 1
+start_server
+start_recording "$WORK/after.raw"
+wait_voxira 90 "$start"
+stop_recording
+expect_whole_text "$WORK/before.raw" "$WORK/after.raw"
+
+# The server dies for good. After its reconnection window the engine gives
+# up: the text being spoken is not reported as heard, the next voice object
+# cannot be made, so the one error line appears, and the run ends with 0.
+WHAT="server killed for good"
+start_voxira fifteen.txt
+start=$(date +%s.%N)
+sleep 4
 kill -KILL "$SERVER_PID"
 { wait "$SERVER_PID" || true; } 2>/dev/null
 forget_pid "$SERVER_PID"
-start=$(date +%s.%N)
-start_server
-start_recording "$WORK/recording.raw"
 wait_voxira 60 "$start"
-stop_recording
-[[ "$CODE" == 0 && -z "$OUT$ERR" ]] || fail "$WHAT: exit code $CODE, printed '$OUT$ERR'"
-spoken=$(speech_seconds "$WORK/recording.raw")
-awk -v s="$spoken" 'BEGIN { exit !(s >= 3) }' || fail "$WHAT: only ${spoken}s heard after the restart"
-pass "$WHAT: ${spoken}s heard on the new server, ended after ${ELAPSED}s"
+before=$FAILURES
+[[ "$CODE" == 0 && -z "$OUT" ]] || fail "$WHAT: exit code $CODE, printed '$OUT'"
+[[ "$ERR" == "VOXIRA ERROR: Speech engine failed to initialize!" ]] || fail "$WHAT: stderr '$ERR'"
+at_most "$ELAPSED" 45 || fail "$WHAT: took ${ELAPSED}s"
+((FAILURES > before)) || pass "$WHAT: the error line once, ended after ${ELAPSED}s"
 finish

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Wall time of `voxira FILE` against `espeak-ng -f FILE` for a file of eight
+# one-line sentences (CR LF ends, so one chunk each), both playing into the
+# same private null sink (held awake by a silent stream), runs alternated.
+# Prints each one's median and the ratio of the medians, and the silences at
+# the sentence boundaries of one recorded run of each (10 ms frames below
+# -40 dBFS are silent; silences of 150 ms and more are listed). Targets for
+# voxira: at most 1.03 times espeak-ng's wall time, and every boundary
+# within 25% of espeak-ng's.
+#   bench/paragraph.sh [PATH-TO-VOXIRA] [RUNS]
+cd "$(dirname "$0")/.."
+source tests/e2e/lib.sh "${1:-build/voxira}"
+source tests/e2e/audio_frames.sh
+runs=${2:-7}
+start_server
+
+sentences=(
+  "This is the first sentence of a short story."
+  "It goes on with a second one."
+  "Does the third one ask a question?"
+  "The fourth one shouts!"
+  "Then comes the fifth sentence of the story."
+  "The sixth one is a little longer than the others before it."
+  "Seven."
+  "And the eighth sentence ends the story."
+)
+file=$WORK/paragraph.txt
+printf '%s\r\n' "${sentences[@]}" >"$file"
+
+seconds_of() {
+  local start
+  start=$(date +%s.%N)
+  "$@" </dev/null >/dev/null
+  awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f\n", b - a }'
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Boundary silences of one recorded run of "$@".
+boundaries() {
+  start_recording "$WORK/paragraph.raw"
+  "$@" </dev/null >/dev/null
+  stop_recording
+  silences "$WORK/paragraph.raw" 0.15 | awk '{ printf "%s ", $2 } END { print "" }'
+}
+
+# The first stream after a server starts costs more; both start warm.
+seconds_of "$VOXIRA" "$file" >/dev/null
+seconds_of espeak-ng -f "$file" >/dev/null
+voxira_times=()
+espeak_times=()
+for ((i = 0; i < runs; i++)); do
+  voxira_times+=("$(seconds_of "$VOXIRA" "$file")")
+  espeak_times+=("$(seconds_of espeak-ng -f "$file")")
+done
+voxira_gaps=$(boundaries "$VOXIRA" "$file")
+espeak_gaps=$(boundaries espeak-ng -f "$file")
+
+voxira_median=$(printf '%s\n' "${voxira_times[@]}" | median)
+espeak_median=$(printf '%s\n' "${espeak_times[@]}" | median)
+printf 'voxira     median %.3f s  (runs: %s)\n' "$voxira_median" "${voxira_times[*]}"
+printf 'espeak-ng  median %.3f s  (runs: %s)\n' "$espeak_median" "${espeak_times[*]}"
+awk -v v="$voxira_median" -v e="$espeak_median" 'BEGIN {
+  printf "ratio      %.3f  target at most 1.03: %s\n", v / e, (v <= 1.03 * e) ? "met" : "MISSED" }'
+printf 'boundary silences, voxira:    %s\n' "$voxira_gaps"
+printf 'boundary silences, espeak-ng: %s\n' "$espeak_gaps"
+awk -v v="$voxira_gaps" -v e="$espeak_gaps" 'BEGIN {
+  n = split(v, a, " "); m = split(e, b, " "); ok = (n == m && n == 7)
+  for (i = 1; ok && i <= n; i++) ok = (a[i] >= 0.75 * b[i] && a[i] <= 1.25 * b[i])
+  printf "every boundary within 25%% of espeak-ng: %s\n", ok ? "met" : "MISSED" }'

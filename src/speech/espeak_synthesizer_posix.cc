@@ -1,0 +1,55 @@
+#include "speech/espeak_synthesizer_posix.h"
+
+#include <espeak-ng/espeak_ng.h>
+
+#include "speech/voice_language_posix.h"
+
+namespace voxira {
+
+namespace {
+
+// Length of the sample buffers handed to the sink: short enough that a stop
+// takes effect quickly, long enough that writes stay cheap.
+constexpr int kBufferMs = 50;
+
+// The library passes the user data of the synthesis with every event, so the
+// sink needs no global of its own.
+int OnSynth(short* samples, int count, espeak_EVENT* events) {
+  // No samples marks the end of the synthesis; a count of zero does not.
+  if (samples == nullptr || events == nullptr || count <= 0) return 0;
+  SampleSink* sink = static_cast<SampleSink*>(events->user_data);
+  if (sink == nullptr) return 1;
+  return sink->OnSamples(samples, static_cast<size_t>(count)) ? 0 : 1;
+}
+
+}  // namespace
+
+bool EspeakSynthesizer::Start() {
+  espeak_ng_InitializePath(nullptr);
+  espeak_ng_ERROR_CONTEXT context = nullptr;
+  const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
+  espeak_ng_ClearErrorContext(&context);
+  if (status != ENS_OK) return false;
+  if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, kBufferMs, nullptr) != ENS_OK) {
+    return false;
+  }
+  // The list of voices to choose from is there only once the library runs.
+  if (espeak_ng_SetVoiceByName(VoiceForUserLanguage().c_str()) != ENS_OK &&
+      espeak_ng_SetVoiceByName(kFallbackVoice) != ENS_OK) {
+    return false;
+  }
+  espeak_SetSynthCallback(&OnSynth);
+  sample_rate_ = espeak_ng_GetSampleRate();
+  return sample_rate_ > 0;
+}
+
+bool EspeakSynthesizer::Synthesize(const char* text, size_t size, SampleSink& sink) {
+  // Bytes as they stand: UTF-8 when they are valid UTF-8, else 8-bit. The
+  // sentence pause at the end is asked for so that the player can hold it
+  // back and play it only when another text follows.
+  const espeak_ng_STATUS status = espeak_ng_Synthesize(
+      text, size + 1, 0, POS_CHARACTER, 0, espeakCHARS_AUTO | espeakENDPAUSE, nullptr, &sink);
+  return status == ENS_OK;
+}
+
+}  // namespace voxira

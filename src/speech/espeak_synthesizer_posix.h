@@ -1,0 +1,34 @@
+#ifndef VOXIRA_SRC_SPEECH_ESPEAK_SYNTHESIZER_POSIX_H_
+#define VOXIRA_SRC_SPEECH_ESPEAK_SYNTHESIZER_POSIX_H_
+
+#include <cstddef>
+
+#include "speech/synthesizer_posix.h"
+
+namespace voxira {
+
+// The espeak-ng library in its synchronous mode: a synthesis hands each
+// buffer of samples to a sink on the calling thread. The library keeps
+// global state and is not thread-safe, so the process has one of these and
+// calls it from one thread only.
+class EspeakSynthesizer : public Synthesizer {
+ public:
+  // Starts the library with the voice of the user's language, or English
+  // when that voice cannot be loaded. False when its data or every voice is
+  // missing; it then prints its own "error:" lines, which the caller may
+  // silence.
+  bool Start();
+
+  // Samples a second of what Synthesize makes. 0 before a successful Start.
+  int sample_rate() const { return sample_rate_; }
+
+  // Ends |text| with the pause that ends a sentence.
+  bool Synthesize(const char* text, size_t size, SampleSink& sink) override;
+
+ private:
+  int sample_rate_ = 0;
+};
+
+}  // namespace voxira
+
+#endif  // VOXIRA_SRC_SPEECH_ESPEAK_SYNTHESIZER_POSIX_H_

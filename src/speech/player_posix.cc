@@ -1,0 +1,191 @@
+#include "speech/player_posix.h"
+
+#include <algorithm>
+#include <thread>
+#include <utility>
+
+namespace voxira {
+
+namespace {
+
+class RealClock : public PlayerClock {
+ public:
+  SteadyClock::time_point Now() override { return SteadyClock::now(); }
+  void Sleep(SteadyClock::duration length) override { std::this_thread::sleep_for(length); }
+};
+
+// Index one past the last non-zero sample, 0 when all are zero.
+size_t EndOfSound(const int16_t* samples, size_t count) {
+  while (count > 0 && samples[count - 1] == 0) --count;
+  return count;
+}
+
+size_t StartOfSound(const int16_t* samples, size_t count) {
+  size_t i = 0;
+  while (i < count && samples[i] == 0) ++i;
+  return i;
+}
+
+}  // namespace
+
+PlayerClock& PlayerClock::Real() {
+  static RealClock clock;
+  return clock;
+}
+
+SteadyClock::duration RunningTime::Advance(SteadyClock::time_point now) {
+  if (now > last_) total_ += std::min(now - last_, kLongestRunningStep);
+  last_ = std::max(last_, now);
+  return total_;
+}
+
+bool StallWatch::Stalled(uint64_t progress, bool in_output_call, SteadyClock::time_point now,
+                         SteadyClock::duration limit) {
+  if (progress != last_progress_ || !in_output_call) {
+    last_progress_ = progress;
+    blocked_.Restart(now);
+    return false;
+  }
+  return blocked_.Advance(now) >= limit;
+}
+
+class Player::OutputCall {
+ public:
+  explicit OutputCall(Player& player) : player_(player) { player_.in_output_call_.store(true); }
+  ~OutputCall() {
+    player_.in_output_call_.store(false);
+    player_.progress_.fetch_add(1);
+  }
+  OutputCall(const OutputCall&) = delete;
+  OutputCall& operator=(const OutputCall&) = delete;
+
+ private:
+  Player& player_;
+};
+
+Player::Player(AudioOutputOpener open, PlayerClock& clock)
+    : open_(std::move(open)), clock_(clock) {}
+
+bool Player::Open(int sample_rate) {
+  sample_rate_ = sample_rate;
+  return OpenOnce();
+}
+
+bool Player::OpenOnce() {
+  {
+    OutputCall call(*this);
+    output_ = open_(sample_rate_);
+  }
+  held_silence_ = 0;
+  drained_ = false;
+  written_since_drain_ = 0;
+  return output_ != nullptr;
+}
+
+bool Player::Play(const int16_t* samples, size_t count) {
+  if (!output_) return false;
+  const size_t start = StartOfSound(samples, count);
+  if (start == count) {
+    held_silence_ += static_cast<int64_t>(count);
+    held_silence_ = std::min(held_silence_, SamplesIn(kLongestHeldSilence));
+    return true;
+  }
+  held_silence_ += static_cast<int64_t>(start);
+  int64_t silence = std::min(held_silence_, SamplesIn(kLongestHeldSilence));
+  if (drained_) {
+    // The stream has been quiet since it drained, and a sound written now is
+    // heard only after its start-up delay: that much of the pause has passed
+    // or will pass anyway.
+    const SteadyClock::duration quiet = clock_.Now() - drained_at_ + start_delay_;
+    silence = std::max<int64_t>(0, silence - SamplesIn(quiet));
+  }
+  held_silence_ = 0;
+  if (!WriteSilence(silence)) return false;
+  const size_t end = EndOfSound(samples, count);
+  if (!WriteSamples(samples + start, end - start)) return false;
+  held_silence_ = static_cast<int64_t>(count - end);
+  return true;
+}
+
+bool Player::FinishText() {
+  if (!output_) return false;
+  if (drained_ || written_since_drain_ == 0) return true;
+  bool ok;
+  {
+    OutputCall call(*this);
+    ok = output_->Drain();
+  }
+  if (!ok) return false;
+  drained_ = true;
+  drained_at_ = clock_.Now();
+  // A text that took much longer than its length (the server stalled, or
+  // the program was stopped) says nothing about the stream's delay.
+  const SteadyClock::duration late = drained_at_ - first_write_at_ - LengthOf(written_since_drain_);
+  if (late <= kLongestStartDelay) start_delay_ = std::max(late, SteadyClock::duration::zero());
+  written_since_drain_ = 0;
+  return true;
+}
+
+void Player::AbandonText() {
+  held_silence_ = 0;
+  if (!output_) return;
+  {
+    OutputCall call(*this);
+    output_->Flush();
+  }
+  // Whatever was still queued is gone; the stream counts as quiet from now.
+  drained_ = true;
+  drained_at_ = clock_.Now();
+  written_since_drain_ = 0;
+}
+
+bool Player::Reconnect() {
+  {
+    OutputCall call(*this);
+    output_.reset();
+  }
+  RunningTime waited(clock_.Now());
+  for (;;) {
+    if (OpenOnce()) return true;
+    if (waited.Advance(clock_.Now()) >= kReconnectWindow) return false;
+    clock_.Sleep(kReconnectInterval);
+  }
+}
+
+bool Player::WriteSamples(const int16_t* samples, size_t count) {
+  if (count == 0) return true;
+  if (drained_ || written_since_drain_ == 0) {
+    drained_ = false;
+    written_since_drain_ = 0;
+    first_write_at_ = clock_.Now();
+  }
+  bool ok;
+  {
+    OutputCall call(*this);
+    ok = output_->Write(samples, count);
+  }
+  written_since_drain_ += static_cast<int64_t>(count);
+  return ok;
+}
+
+bool Player::WriteSilence(int64_t count) {
+  static const int16_t kZeros[1024] = {};
+  while (count > 0) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(count, 1024));
+    if (!WriteSamples(kZeros, n)) return false;
+    count -= static_cast<int64_t>(n);
+  }
+  return true;
+}
+
+int64_t Player::SamplesIn(SteadyClock::duration length) const {
+  return std::chrono::duration_cast<std::chrono::microseconds>(length).count() * sample_rate_ /
+         1000000;
+}
+
+SteadyClock::duration Player::LengthOf(int64_t samples) const {
+  return std::chrono::duration_cast<SteadyClock::duration>(
+      std::chrono::microseconds(samples * 1000000 / std::max(sample_rate_, 1)));
+}
+
+}  // namespace voxira

@@ -1,0 +1,151 @@
+#ifndef VOXIRA_SRC_SPEECH_PLAYER_POSIX_H_
+#define VOXIRA_SRC_SPEECH_PLAYER_POSIX_H_
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "speech/audio_output_posix.h"
+
+namespace voxira {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Time as the player and its watchdog see it; the tests use a fake one.
+class PlayerClock {
+ public:
+  virtual ~PlayerClock() = default;
+  virtual SteadyClock::time_point Now() = 0;
+  virtual void Sleep(SteadyClock::duration length) = 0;
+
+  // The steady clock and real sleeps.
+  static PlayerClock& Real();
+};
+
+// The longest step between two looks at the clock that counts in full. A
+// longer one means that the process itself did not run (it was stopped with
+// SIGSTOP or Ctrl-Z, or the machine slept), and that time is no fault of the
+// audio output.
+constexpr SteadyClock::duration kLongestRunningStep = std::chrono::seconds(1);
+
+// Adds up the time that passes while something is awaited, leaving out the
+// time during which the process did not run: every step between two looks
+// counts at most kLongestRunningStep.
+class RunningTime {
+ public:
+  explicit RunningTime(SteadyClock::time_point start) : last_(start) {}
+
+  void Restart(SteadyClock::time_point now) {
+    last_ = now;
+    total_ = SteadyClock::duration::zero();
+  }
+
+  // Takes the step up to |now| and returns the total so far.
+  SteadyClock::duration Advance(SteadyClock::time_point now);
+
+ private:
+  SteadyClock::time_point last_;
+  SteadyClock::duration total_ = SteadyClock::duration::zero();
+};
+
+// Tells a stalled audio output from a slow one. Fed from time to time (every
+// poll of a waiting caller) with the player's progress counter, it answers
+// whether one call into the output has been blocked for |limit| of running
+// time.
+class StallWatch {
+ public:
+  explicit StallWatch(SteadyClock::time_point start) : blocked_(start) {}
+
+  bool Stalled(uint64_t progress, bool in_output_call, SteadyClock::time_point now,
+               SteadyClock::duration limit);
+
+ private:
+  uint64_t last_progress_ = 0;
+  RunningTime blocked_;
+};
+
+// Plays the samples of one text after another on an audio output, and keeps
+// the rhythm of a reading in one go across texts: the silence at the end of a
+// text (the synthesiser's sentence pause) is held back, and played in front
+// of the next text only as far as the time since the last sound has not
+// already made up for it. The last text of a run thus ends without a
+// trailing pause, and the pause between two texts is the synthesiser's own,
+// whatever the delay between them. Used from one thread; only progress() and
+// in_output_call() may be read from others.
+class Player {
+ public:
+  Player(AudioOutputOpener open, PlayerClock& clock);
+
+  // Opens the first stream, for samples at |sample_rate| Hz: one attempt,
+  // so that a missing output is reported at once. False when none could be
+  // opened.
+  bool Open(int sample_rate);
+
+  // Plays samples of the current text, blocking at the pace of playback.
+  // False when the stream has broken.
+  bool Play(const int16_t* samples, size_t count);
+
+  // Ends the current text and returns once all its sound has been heard.
+  // False when the stream broke on the way.
+  bool FinishText();
+
+  // Drops what is left of the current text's sound.
+  void AbandonText();
+
+  // After a break: opens a new stream, trying again every
+  // kReconnectInterval for kReconnectWindow of running time. False when no
+  // output came back; the player then has none.
+  bool Reconnect();
+
+  // Advances whenever a call into the audio output returns.
+  uint64_t progress() const { return progress_.load(); }
+  // True while a call into the audio output (or an opening) is under way.
+  bool in_output_call() const { return in_output_call_.load(); }
+
+  static constexpr SteadyClock::duration kReconnectWindow = std::chrono::seconds(30);
+  static constexpr SteadyClock::duration kReconnectInterval = std::chrono::milliseconds(250);
+  // Held silence beyond this is dropped: a text of nothing but pauses must
+  // not turn into a long wait before the next one.
+  static constexpr SteadyClock::duration kLongestHeldSilence = std::chrono::seconds(2);
+  // The largest delay between writing a sound after a drained stream and
+  // hearing it that is believed; a longer one is a stall, not the stream's
+  // own delay.
+  static constexpr SteadyClock::duration kLongestStartDelay = std::chrono::milliseconds(500);
+
+ private:
+  // Marks a call into the output for the watchdog.
+  class OutputCall;
+
+  bool OpenOnce();
+  bool WriteSamples(const int16_t* samples, size_t count);
+  bool WriteSilence(int64_t count);
+  int64_t SamplesIn(SteadyClock::duration length) const;
+  SteadyClock::duration LengthOf(int64_t samples) const;
+
+  const AudioOutputOpener open_;
+  int sample_rate_ = 0;
+  PlayerClock& clock_;
+  std::unique_ptr<AudioOutput> output_;
+
+  // Silent samples seen but not yet played.
+  int64_t held_silence_ = 0;
+  // True when the stream has played everything written (drained), so that
+  // the next sound starts after a gap of silence.
+  bool drained_ = false;
+  SteadyClock::time_point drained_at_;
+  // Samples written since the stream last ran dry, and when the first was.
+  int64_t written_since_drain_ = 0;
+  SteadyClock::time_point first_write_at_;
+  // How much later than its written length a drain returns: the stream's
+  // start-up delay and the drain's own latency, measured on every text.
+  SteadyClock::duration start_delay_ = SteadyClock::duration::zero();
+
+  std::atomic<uint64_t> progress_{0};
+  std::atomic<bool> in_output_call_{false};
+};
+
+}  // namespace voxira
+
+#endif  // VOXIRA_SRC_SPEECH_PLAYER_POSIX_H_

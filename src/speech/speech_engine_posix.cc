@@ -1,0 +1,200 @@
+#include "speech/speech_engine_posix.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include "speech/quiet_stderr_posix.h"
+
+namespace voxira {
+
+namespace {
+
+// A waiter looks at the watchdog at least this often.
+constexpr auto kWatchInterval = std::chrono::milliseconds(100);
+
+}  // namespace
+
+// Takes the samples of the text being spoken to the player, and stops the
+// synthesis when the text is cancelled or the stream breaks.
+class SpeechEngine::Sink : public SampleSink {
+ public:
+  Sink(SpeechEngine& engine, uint64_t ticket) : engine_(engine), ticket_(ticket) {}
+
+  bool OnSamples(const int16_t* samples, size_t count) override {
+    if (Stopped()) return false;
+    if (!engine_.player_.Play(samples, count)) {
+      broken = true;
+      return false;
+    }
+    return !Stopped();
+  }
+
+  bool Stopped() {
+    std::lock_guard<std::mutex> lock(engine_.mutex_);
+    return engine_.StoppedLocked(ticket_);
+  }
+
+  bool broken = false;
+
+ private:
+  SpeechEngine& engine_;
+  const uint64_t ticket_;
+};
+
+SpeechEngine::SpeechEngine(Synthesizer& synthesizer, Player& player, PlayerClock& clock)
+    : synthesizer_(synthesizer), player_(player), clock_(clock), stall_watch_(clock.Now()) {}
+
+SpeechEngine::~SpeechEngine() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  work_ready_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+StartResult SpeechEngine::Start(const std::function<bool()>& start_up,
+                                SteadyClock::duration timeout) {
+  // A thread starts with the signal mask of its creator: blocking them here,
+  // before it exists, leaves no moment in which a signal (and a handler of
+  // the main thread) could land on it. Its own threads, the sound server
+  // client's among them, inherit the mask.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  bool created = true;
+  try {
+    worker_ = std::thread(&SpeechEngine::Run, this, start_up);
+  } catch (const std::system_error&) {
+    created = false;
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (!created) return StartResult::kFailed;
+
+  std::unique_lock<std::mutex> lock(mutex_);
+  const bool settled =
+      state_changed_.wait_for(lock, timeout, [this] { return state_ != State::kStarting; });
+  if (!settled) {
+    // The worker stays blocked in the libraries; should it ever get
+    // through, it finds the engine failed and ends.
+    state_ = State::kFailed;
+    worker_.detach();
+    return StartResult::kTimedOut;
+  }
+  if (state_ == State::kRunning) return StartResult::kRunning;
+  lock.unlock();
+  worker_.join();
+  return StartResult::kFailed;
+}
+
+bool SpeechEngine::failed() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return state_ != State::kRunning;
+}
+
+uint64_t SpeechEngine::Enqueue(std::string_view text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (state_ != State::kRunning) return 0;
+  const uint64_t ticket = ++last_ticket_;
+  queue_.push_back(Job{ticket, text});
+  work_ready_.notify_one();
+  return ticket;
+}
+
+WaitResult SpeechEngine::WaitFor(uint64_t ticket, SteadyClock::duration timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const SteadyClock::time_point until = clock_.Now() + timeout;
+  for (;;) {
+    if (ticket <= finished_through_) return WaitResult::kFinished;
+    if (state_ != State::kRunning || ticket <= cancelled_through_) return WaitResult::kFailed;
+    const SteadyClock::time_point now = clock_.Now();
+    if (stall_watch_.Stalled(player_.progress(), player_.in_output_call(), now, kStallLimit)) {
+      // The worker stays blocked in the output; should the call ever
+      // return, it finds the engine failed and ends.
+      FailLocked();
+      return WaitResult::kFailed;
+    }
+    if (now >= until) return WaitResult::kBusy;
+    state_changed_.wait_for(lock, std::min<SteadyClock::duration>(until - now, kWatchInterval));
+  }
+}
+
+void SpeechEngine::Cancel(uint64_t ticket) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  cancelled_through_ = std::max(cancelled_through_, ticket);
+  while (!queue_.empty() && queue_.front().ticket <= cancelled_through_) queue_.pop_front();
+}
+
+void SpeechEngine::FailLocked() {
+  if (state_ == State::kFailed) return;
+  // A reconnection stuck in the libraries may still have stderr silenced;
+  // the failure is about to be reported there.
+  RestoreStderr();
+  state_ = State::kFailed;
+  queue_.clear();
+  state_changed_.notify_all();
+  work_ready_.notify_all();
+}
+
+void SpeechEngine::Run(std::function<bool()> start_up) {
+  const bool started = start_up();
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (state_ == State::kStarting) state_ = started ? State::kRunning : State::kFailed;
+  state_changed_.notify_all();
+
+  for (;;) {
+    work_ready_.wait(lock,
+                     [this] { return !queue_.empty() || state_ != State::kRunning || stopping_; });
+    if (state_ != State::kRunning || stopping_) return;
+    const Job job = queue_.front();
+    queue_.pop_front();
+    lock.unlock();
+    const Outcome outcome = SpeakJob(job);
+    lock.lock();
+    if (outcome == Outcome::kHeard) finished_through_ = std::max(finished_through_, job.ticket);
+    if (outcome == Outcome::kGone) FailLocked();
+    state_changed_.notify_all();
+  }
+}
+
+SpeechEngine::Outcome SpeechEngine::SpeakJob(const Job& job) {
+  for (;;) {
+    Sink sink(*this, job.ticket);
+    size_t offset = 0;
+    bool stopped = false;
+    while (offset < job.text.size() && !sink.broken) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (StoppedLocked(job.ticket)) {
+          stopped = true;
+          break;
+        }
+        const std::string_view rest = job.text.substr(offset);
+        const size_t length = NextPieceLength(rest, kPieceBytes);
+        CopyPiece(rest.substr(0, length), &piece_);
+        offset += length;
+      }
+      // A piece the library cannot take is passed over; the rest still
+      // counts.
+      synthesizer_.Synthesize(piece_.c_str(), piece_.size(), sink);
+    }
+    if (!sink.broken) {
+      if (stopped || sink.Stopped()) {
+        player_.AbandonText();
+        return Outcome::kCancelled;
+      }
+      if (player_.FinishText()) return Outcome::kHeard;
+    }
+    if (sink.Stopped()) return Outcome::kCancelled;
+    // The stream broke: the text is spoken again from its start on a new
+    // one, as its end was not heard.
+    if (!player_.Reconnect()) return Outcome::kGone;
+  }
+}
+
+}  // namespace voxira

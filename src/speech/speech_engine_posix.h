@@ -1,0 +1,125 @@
+#ifndef VOXIRA_SRC_SPEECH_SPEECH_ENGINE_POSIX_H_
+#define VOXIRA_SRC_SPEECH_SPEECH_ENGINE_POSIX_H_
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "speech/player_posix.h"
+#include "speech/synthesizer_posix.h"
+
+namespace voxira {
+
+// What a wait for a text found.
+enum class WaitResult {
+  kFinished,  // the text has been heard to its end
+  kBusy,      // it is still on its way
+  kFailed,    // it never will be: the audio output is gone
+};
+
+// How the start of the engine went.
+enum class StartResult {
+  kRunning,   // ready for texts
+  kFailed,    // the start-up failed; the worker has ended
+  kTimedOut,  // the start-up did not answer in time; the worker may still run
+};
+
+// The speaking side of the Linux engine: a queue of texts and one worker
+// thread that synthesises them one after another and plays them.
+//
+// Texts are numbered in the order they are handed over ("tickets"),
+// starting at 1; 0 stands for none. A text's bytes stay the caller's: the
+// worker copies them a bounded piece at a time, under the lock, so that a
+// cancelled text is never read again once Cancel has returned.
+//
+// The audio path may falter. A stream that breaks (the sound server died)
+// is opened afresh and the interrupted text spoken again from its start. A
+// call into the output that stays blocked (a stalled server) is waited out
+// for kStallLimit of running time, measured by the player's progress, so a
+// stop of the program itself does not count. When no output comes back, or
+// a stall lasts longer, the engine has failed for good: from then on every
+// text not yet heard answers kFailed and no new one is taken.
+class SpeechEngine {
+ public:
+  SpeechEngine(Synthesizer& synthesizer, Player& player, PlayerClock& clock);
+  // Stops and joins the worker. The worker must not be blocked in the
+  // output then; the process's own engine is never destroyed.
+  ~SpeechEngine();
+  SpeechEngine(const SpeechEngine&) = delete;
+  SpeechEngine& operator=(const SpeechEngine&) = delete;
+
+  // Starts the worker with all signals blocked (they are the main thread's
+  // business), runs |start_up| on it and waits at most |timeout| for its
+  // answer. Unless it is running, the engine is unusable; after kTimedOut it
+  // must not be destroyed, as its worker may still be stuck in |start_up|.
+  StartResult Start(const std::function<bool()>& start_up, SteadyClock::duration timeout);
+
+  // True once the engine has failed for good.
+  bool failed();
+
+  // Queues |text|, whose bytes must stay valid until the text has been
+  // heard or cancelled, and returns its ticket; 0 when the engine has
+  // failed.
+  uint64_t Enqueue(std::string_view text);
+
+  // Waits at most |timeout| for the text |ticket| to be heard.
+  WaitResult WaitFor(uint64_t ticket, SteadyClock::duration timeout);
+
+  // Cancels every text up to and including |ticket|: queued ones are
+  // dropped, the one being spoken stops at its next buffer. Once it returns,
+  // none of their bytes is read again.
+  void Cancel(uint64_t ticket);
+
+  // Pieces of at most this many bytes are copied from a text at a time.
+  static constexpr size_t kPieceBytes = 16 * 1024;
+  // How long one call into the audio output may stay blocked before the
+  // output counts as gone for good: a server that stalls for a minute still
+  // gets to finish.
+  static constexpr SteadyClock::duration kStallLimit = std::chrono::seconds(75);
+
+ private:
+  enum class State { kStarting, kRunning, kFailed };
+  enum class Outcome { kHeard, kCancelled, kGone };
+  struct Job {
+    uint64_t ticket;
+    std::string_view text;
+  };
+  class Sink;
+
+  void Run(std::function<bool()> start_up);
+  Outcome SpeakJob(const Job& job);
+  // Ends the engine for good. Needs mutex_.
+  void FailLocked();
+  bool StoppedLocked(uint64_t ticket) const {
+    return state_ != State::kRunning || stopping_ || ticket <= cancelled_through_;
+  }
+
+  Synthesizer& synthesizer_;
+  Player& player_;
+  PlayerClock& clock_;
+
+  std::mutex mutex_;
+  std::condition_variable work_ready_;
+  std::condition_variable state_changed_;
+  State state_ = State::kStarting;
+  bool stopping_ = false;
+  std::deque<Job> queue_;
+  uint64_t last_ticket_ = 0;
+  uint64_t finished_through_ = 0;
+  uint64_t cancelled_through_ = 0;
+  StallWatch stall_watch_;
+
+  // The worker's own.
+  std::string piece_;
+  std::thread worker_;
+};
+
+}  // namespace voxira
+
+#endif  // VOXIRA_SRC_SPEECH_SPEECH_ENGINE_POSIX_H_

@@ -1,0 +1,485 @@
+// Tests of the Linux engine's parts against fakes: the player with a fake
+// audio output and a fake clock (held pauses, reconnection), the watchdog's
+// running time, the pieces a text is fed in, and the engine's worker with a
+// fake synthesiser (a text spoken again after a break, given up for good,
+// cancelled while its bytes are being read).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "speech/player_posix.h"
+#include "speech/speech_engine_posix.h"
+#include "speech/synthesizer_posix.h"
+
+namespace voxira {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// A clock that moves only when told to, or by a set step on every Sleep.
+class FakeClock : public PlayerClock {
+ public:
+  SteadyClock::time_point Now() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return now_;
+  }
+  void Sleep(SteadyClock::duration length) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    now_ += sleep_step_ == SteadyClock::duration::zero() ? length : sleep_step_;
+    ++sleeps;
+  }
+  void Advance(SteadyClock::duration length) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    now_ += length;
+  }
+  // Every Sleep moves the clock by this much instead of the time asked for:
+  // a process that was stopped while it slept.
+  void SetSleepStep(SteadyClock::duration step) { sleep_step_ = step; }
+
+  std::atomic<int> sleeps{0};
+
+ private:
+  std::mutex mutex_;
+  SteadyClock::time_point now_ = SteadyClock::time_point() + seconds(1000);
+  SteadyClock::duration sleep_step_ = SteadyClock::duration::zero();
+};
+
+// The audio side as one recording fake: every stream it opens writes into
+// the same log ("sound N", "silence N", "drain", "flush", "open", "open
+// failed"), can be made to break, and can play at the pace of a clock.
+struct FakeAudio {
+  std::mutex mutex;
+  std::condition_variable unblocked;
+  std::vector<std::string> log;
+  int failed_opens_left = 0;     // opens that fail before one succeeds; -1: all
+  int writes_before_break = -1;  // one write fails after this many; -1: none
+  bool drain_fails = false;
+  bool writes_block = false;  // a write waits until this is cleared
+  FakeClock* pace = nullptr;  // when set, a write moves it by its length
+  SteadyClock::duration drain_latency = SteadyClock::duration::zero();
+  int rate = 1000;
+
+  void Record(const std::string& event) {
+    std::lock_guard<std::mutex> lock(mutex);
+    log.push_back(event);
+  }
+  std::vector<std::string> Log() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return log;
+  }
+  void Unblock() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      writes_block = false;
+    }
+    unblocked.notify_all();
+  }
+
+  AudioOutputOpener Opener();
+};
+
+class FakeOutput : public AudioOutput {
+ public:
+  explicit FakeOutput(FakeAudio& audio) : audio_(audio) {}
+
+  bool Write(const int16_t* samples, size_t count) override {
+    {
+      std::unique_lock<std::mutex> lock(audio_.mutex);
+      audio_.unblocked.wait(lock, [this] { return !audio_.writes_block; });
+      if (audio_.writes_before_break == 0) {
+        audio_.writes_before_break = -1;
+        audio_.log.push_back("write failed");
+        return false;
+      }
+      if (audio_.writes_before_break > 0) --audio_.writes_before_break;
+      bool silent = true;
+      for (size_t i = 0; i < count; ++i) silent = silent && samples[i] == 0;
+      audio_.log.push_back((silent ? "silence " : "sound ") + std::to_string(count));
+    }
+    if (audio_.pace != nullptr) {
+      audio_.pace->Advance(milliseconds(static_cast<int64_t>(count) * 1000 / audio_.rate));
+    }
+    return true;
+  }
+  bool Drain() override {
+    audio_.Record("drain");
+    if (audio_.pace != nullptr) audio_.pace->Advance(audio_.drain_latency);
+    return !audio_.drain_fails;
+  }
+  void Flush() override { audio_.Record("flush"); }
+
+ private:
+  FakeAudio& audio_;
+};
+
+AudioOutputOpener FakeAudio::Opener() {
+  return [this](int) -> std::unique_ptr<AudioOutput> {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (failed_opens_left != 0) {
+      if (failed_opens_left > 0) --failed_opens_left;
+      log.push_back("open failed");
+      return nullptr;
+    }
+    log.push_back("open");
+    return std::unique_ptr<AudioOutput>(new FakeOutput(*this));
+  };
+}
+
+std::vector<int16_t> Samples(int silent_before, int sound, int silent_after) {
+  std::vector<int16_t> samples(static_cast<size_t>(silent_before), 0);
+  samples.insert(samples.end(), static_cast<size_t>(sound), 1000);
+  samples.insert(samples.end(), static_cast<size_t>(silent_after), 0);
+  return samples;
+}
+
+// Counts the samples of one kind ("sound" or "silence") in a log.
+int Total(const std::vector<std::string>& log, const std::string& kind) {
+  int total = 0;
+  for (const std::string& event : log) {
+    if (event.rfind(kind + " ", 0) == 0) total += std::stoi(event.substr(kind.size() + 1));
+  }
+  return total;
+}
+
+class PlayerTest : public ::testing::Test {
+ protected:
+  PlayerTest() : player(audio.Opener(), clock) { audio.pace = &clock; }
+
+  bool PlayText(int silent_before, int sound, int silent_after) {
+    const std::vector<int16_t> samples = Samples(silent_before, sound, silent_after);
+    return player.Play(samples.data(), samples.size()) && player.FinishText();
+  }
+
+  FakeClock clock;
+  FakeAudio audio;
+  Player player;
+};
+
+TEST_F(PlayerTest, TheSilenceAtTheEndOfATextIsHeldBack) {
+  ASSERT_TRUE(player.Open(1000));
+  ASSERT_TRUE(PlayText(0, 500, 300));
+  EXPECT_EQ(audio.Log(), (std::vector<std::string>{"open", "sound 500", "drain"}));
+}
+
+TEST_F(PlayerTest, TheFirstTextKeepsItsLeadingSilence) {
+  ASSERT_TRUE(player.Open(1000));
+  ASSERT_TRUE(PlayText(12, 500, 0));
+  EXPECT_EQ(audio.Log(), (std::vector<std::string>{"open", "silence 12", "sound 500", "drain"}));
+}
+
+// The pause between two texts is the held end pause plus the next text's
+// leading silence, less the time the stream has already been quiet: the
+// delay before the next text and the stream's measured start-up delay.
+TEST_F(PlayerTest, ThePauseBeforeTheNextTextMakesUpWhatTheDelayLeftOver) {
+  struct Case {
+    int drain_latency_ms;
+    int delay_ms;
+    int want_silence;
+  } cases[] = {
+      {0, 0, 310},       // straight on: the whole pause
+      {0, 100, 210},     // the delay counts as pause
+      {40, 100, 170},    // so does a stream that takes 40 ms to drain
+      {3000, 100, 210},  // a stall is not the stream's delay
+      {0, 310, 0},       // late enough: no silence at all
+      {0, 5000, 0},      // a long wait adds none either
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("drain latency " + std::to_string(c.drain_latency_ms) + " ms, delay " +
+                 std::to_string(c.delay_ms) + " ms");
+    FakeAudio fresh_audio;
+    fresh_audio.pace = &clock;
+    fresh_audio.drain_latency = milliseconds(c.drain_latency_ms);
+    Player fresh(fresh_audio.Opener(), clock);
+    ASSERT_TRUE(fresh.Open(1000));
+    const std::vector<int16_t> first = Samples(0, 1000, 300);
+    ASSERT_TRUE(fresh.Play(first.data(), first.size()));
+    ASSERT_TRUE(fresh.FinishText());
+    clock.Advance(milliseconds(c.delay_ms));
+    const std::vector<int16_t> second = Samples(10, 500, 0);
+    ASSERT_TRUE(fresh.Play(second.data(), second.size()));
+    const std::vector<std::string> log = fresh_audio.Log();
+    EXPECT_EQ(Total(log, "silence"), c.want_silence);
+    EXPECT_EQ(Total(log, "sound"), 1500);
+  }
+}
+
+TEST_F(PlayerTest, SilenceInsideATextIsPlayedAsItStands) {
+  ASSERT_TRUE(player.Open(1000));
+  const std::vector<int16_t> part1 = Samples(0, 100, 50);
+  const std::vector<int16_t> part2 = Samples(70, 100, 0);
+  ASSERT_TRUE(player.Play(part1.data(), part1.size()));
+  ASSERT_TRUE(player.Play(part2.data(), part2.size()));
+  EXPECT_EQ(audio.Log(),
+            (std::vector<std::string>{"open", "sound 100", "silence 120", "sound 100"}));
+}
+
+TEST_F(PlayerTest, HeldSilenceIsBounded) {
+  ASSERT_TRUE(player.Open(1000));
+  ASSERT_TRUE(PlayText(0, 10, 0));
+  const std::vector<int16_t> pauses(5000, 0);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(player.Play(pauses.data(), pauses.size()));
+  const std::vector<int16_t> sound = Samples(0, 10, 0);
+  ASSERT_TRUE(player.Play(sound.data(), sound.size()));
+  EXPECT_EQ(Total(audio.Log(), "silence"), 2000);
+}
+
+TEST_F(PlayerTest, ABrokenStreamFailsThePlayAndTheDrain) {
+  ASSERT_TRUE(player.Open(1000));
+  audio.writes_before_break = 0;
+  const std::vector<int16_t> sound = Samples(0, 10, 0);
+  EXPECT_FALSE(player.Play(sound.data(), sound.size()));
+  audio.writes_before_break = -1;
+  audio.drain_fails = true;
+  ASSERT_TRUE(player.Reconnect());
+  ASSERT_TRUE(player.Play(sound.data(), sound.size()));
+  EXPECT_FALSE(player.FinishText());
+}
+
+TEST_F(PlayerTest, ReconnectTriesAgainForItsWindowOfRunningTime) {
+  struct Case {
+    const char* what;
+    int failed_opens;  // -1: the output never comes back
+    SteadyClock::duration sleep_step;
+    bool want_back;
+    int want_min_attempts;
+    int want_max_attempts;
+  } cases[] = {
+      {"back after 5 attempts", 5, SteadyClock::duration::zero(), true, 6, 6},
+      {"never back", -1, SteadyClock::duration::zero(), false, 120, 122},
+      // A program stopped for 10 s at every try counts 1 s each time, so it
+      // still tries for its whole window.
+      {"never back, the program stopped between tries", -1, seconds(10), false, 30, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeClock fresh_clock;
+    fresh_clock.SetSleepStep(c.sleep_step);
+    FakeAudio fresh_audio;
+    Player fresh(fresh_audio.Opener(), fresh_clock);
+    ASSERT_TRUE(fresh.Open(1000));
+    fresh_audio.failed_opens_left = c.failed_opens;
+    EXPECT_EQ(fresh.Reconnect(), c.want_back);
+    const std::vector<std::string> log = fresh_audio.Log();
+    const int attempts = static_cast<int>(log.size()) - 1;
+    EXPECT_GE(attempts, c.want_min_attempts);
+    EXPECT_LE(attempts, c.want_max_attempts);
+    const std::vector<int16_t> sound = Samples(0, 10, 0);
+    EXPECT_EQ(fresh.Play(sound.data(), sound.size()), c.want_back);
+  }
+}
+
+TEST(StallWatchTest, CountsOnlyRunningTimeWithoutProgress) {
+  struct Step {
+    int advance_ms;
+    bool in_one_jump;  // else in looks 500 ms apart, as a waiter's polls see it
+    bool progress;     // the output answered meanwhile
+    bool in_call;
+    bool want_stalled;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"74 s blocked is not yet a stall", {{74000, false, false, true, false}}},
+      {"75 s blocked is", {{75000, false, false, true, true}}},
+      {"a jump counts 1 s: the program itself was stopped",
+       {{73000, false, false, true, false}, {200000, true, false, true, false}}},
+      {"progress starts the count again",
+       {{74000, false, false, true, false},
+        {500, false, true, true, false},
+        {74000, false, false, true, false}}},
+      {"no call under way is no stall",
+       {{74000, false, false, false, false}, {74000, false, false, true, false}}},
+  };
+  const SteadyClock::duration limit = seconds(75);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SteadyClock::time_point now = SteadyClock::time_point() + seconds(10);
+    StallWatch watch(now);
+    uint64_t progress = 0;
+    bool stalled = false;
+    for (const Step& step : c.steps) {
+      const int look_ms = step.in_one_jump ? step.advance_ms : 500;
+      for (int left = step.advance_ms; left > 0; left -= look_ms) {
+        if (step.progress) ++progress;
+        now += milliseconds(std::min(left, look_ms));
+        stalled = watch.Stalled(progress, step.in_call, now, limit);
+      }
+      EXPECT_EQ(stalled, step.want_stalled);
+    }
+  }
+}
+
+TEST(TextPiecesTest, APieceEndsWhereAPauseIsNatural) {
+  struct Case {
+    std::string text;
+    size_t max_bytes;
+    size_t want;
+  } cases[] = {
+      {"Short text.", 100, 11},
+      {"One two. Three four five", 20, 9},  // after the sentence end and its blank
+      {"One two three four five", 16, 14},  // after the last blank
+      {"abcdefghijklmnop", 8, 8},           // no blank: a hard cut
+      {"abcdef\xc3\xa9xyz", 7, 6},          // never inside a UTF-8 sequence
+      {"abcde\xe2\x82\xac", 7, 5},          // nor inside a longer one
+      {"A. B. C. D. E. F.", 10, 9},         // the last sentence end that fits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(NextPieceLength(c.text, c.max_bytes), c.want);
+  }
+}
+
+TEST(TextPiecesTest, NulBytesBecomeSpaces) {
+  std::string piece = "old contents";
+  CopyPiece(std::string_view("a\0b\0", 4), &piece);
+  EXPECT_EQ(piece, "a b ");
+}
+
+// A synthesiser that turns every byte into 10 samples of sound and records
+// the pieces it was given.
+class FakeSynthesizer : public Synthesizer {
+ public:
+  bool Synthesize(const char* text, size_t size, SampleSink& sink) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      pieces_.emplace_back(text, size);
+    }
+    const std::vector<int16_t> samples(10, 1000);
+    for (size_t i = 0; i < size; ++i) {
+      if (!sink.OnSamples(samples.data(), samples.size())) return false;
+    }
+    return true;
+  }
+  std::vector<std::string> Pieces() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pieces_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> pieces_;
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  EngineTest() : player(audio.Opener(), clock), engine(synthesizer, player, clock) {}
+
+  void Start() {
+    ASSERT_EQ(engine.Start([this] { return player.Open(1000); }, seconds(5)),
+              StartResult::kRunning);
+  }
+  WaitResult WaitLong(uint64_t ticket) { return engine.WaitFor(ticket, seconds(10)); }
+
+  FakeClock clock;
+  FakeAudio audio;
+  FakeSynthesizer synthesizer;
+  Player player;
+  SpeechEngine engine;
+};
+
+TEST_F(EngineTest, TextsAreHeardInTurn) {
+  Start();
+  const std::string first = "Hello.";
+  const std::string second = std::string("a\0b", 3);
+  const uint64_t one = engine.Enqueue(first);
+  const uint64_t two = engine.Enqueue(second);
+  EXPECT_EQ(WaitLong(two), WaitResult::kFinished);
+  EXPECT_EQ(WaitLong(one), WaitResult::kFinished);
+  EXPECT_EQ(synthesizer.Pieces(), (std::vector<std::string>{"Hello.", "a b"}));
+  EXPECT_EQ(Total(audio.Log(), "sound"), 90);
+}
+
+TEST_F(EngineTest, ALongTextIsFedInBoundedPieces) {
+  Start();
+  std::string text;
+  while (text.size() < 3 * SpeechEngine::kPieceBytes) text += "Word after word. ";
+  EXPECT_EQ(WaitLong(engine.Enqueue(text)), WaitResult::kFinished);
+  std::string joined;
+  for (const std::string& piece : synthesizer.Pieces()) {
+    EXPECT_LE(piece.size(), SpeechEngine::kPieceBytes);
+    joined += piece;
+  }
+  EXPECT_EQ(joined, text);
+}
+
+TEST_F(EngineTest, ATextCutOffByABrokenStreamIsSpokenAgainFromItsStart) {
+  Start();
+  audio.writes_before_break = 3;
+  audio.failed_opens_left = 2;
+  const std::string text = "Sentence.";
+  EXPECT_EQ(WaitLong(engine.Enqueue(text)), WaitResult::kFinished);
+  EXPECT_EQ(synthesizer.Pieces(), (std::vector<std::string>{"Sentence.", "Sentence."}));
+  const std::vector<std::string> log = audio.Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "open failed"), 2);
+  EXPECT_EQ(log.back(), "drain");
+  EXPECT_FALSE(engine.failed());
+}
+
+TEST_F(EngineTest, AnOutputGoneForGoodFailsTheTextAndTheEngine) {
+  Start();
+  audio.writes_before_break = 1;
+  audio.failed_opens_left = -1;
+  const std::string text = "Never heard.";
+  const std::string later = "Not taken.";
+  EXPECT_EQ(WaitLong(engine.Enqueue(text)), WaitResult::kFailed);
+  EXPECT_TRUE(engine.failed());
+  EXPECT_EQ(engine.Enqueue(later), 0u);
+}
+
+TEST_F(EngineTest, AStalledOutputIsGivenUpAfterTheStallLimit) {
+  Start();
+  audio.writes_block = true;
+  const std::string text = "Stuck.";
+  const uint64_t ticket = engine.Enqueue(text);
+  while (!player.in_output_call()) std::this_thread::yield();
+  // Polls 500 ms apart: busy until the limit, then failed.
+  int polls = 0;
+  WaitResult result = WaitResult::kBusy;
+  while (result == WaitResult::kBusy && polls < 1000) {
+    clock.Advance(milliseconds(500));
+    result = engine.WaitFor(ticket, SteadyClock::duration::zero());
+    ++polls;
+  }
+  EXPECT_EQ(result, WaitResult::kFailed);
+  EXPECT_GE(polls, 150);
+  EXPECT_LE(polls, 155);
+  EXPECT_TRUE(engine.failed());
+  audio.Unblock();
+}
+
+TEST_F(EngineTest, ACancelledTextIsNotReadAgain) {
+  Start();
+  // Slow enough that the text is still being spoken when it is cancelled.
+  audio.writes_block = true;
+  std::string text;
+  while (text.size() < 4 * SpeechEngine::kPieceBytes) text += "More and more words. ";
+  const uint64_t ticket = engine.Enqueue(text);
+  while (synthesizer.Pieces().empty()) std::this_thread::yield();
+  engine.Cancel(ticket);
+  // The bytes may go away now: the worker must not copy another piece.
+  text.assign(text.size(), 'X');
+  audio.Unblock();
+  const uint64_t next = engine.Enqueue("Next.");
+  EXPECT_EQ(WaitLong(next), WaitResult::kFinished);
+  const std::vector<std::string> pieces = synthesizer.Pieces();
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces.back(), "Next.");
+  EXPECT_EQ(pieces.front().find('X'), std::string::npos);
+  const std::vector<std::string> log = audio.Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "flush"), log.end());
+}
+
+}  // namespace
+}  // namespace voxira

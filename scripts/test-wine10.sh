@@ -122,10 +122,13 @@ timeout 1200 unshare --mount --pid --fork --kill-child bash -c '
   set -e
   root=$1 build=$2
   mount --make-rprivate /
+  # The tmpfs on /tmp first: a build folder that lives under /tmp (a clone
+  # in /tmp, say) is bound in below it, not hidden by it.
+  mount -t tmpfs tmpfs "$root/tmp"
+  mount -t tmpfs tmpfs "$root/dev/shm"
+  mkdir -p "$root$build"
   mount --bind "$build" "$root$build"
   mount -o remount,bind,ro "$root$build"
   mount -t proc proc "$root/proc"
-  mount -t tmpfs tmpfs "$root/tmp"
-  mount -t tmpfs tmpfs "$root/dev/shm"
   exec chroot "$root" /bin/bash /stage/test-wine10.sh --inside "$build"
 ' stage "$root" "$build"

@@ -9,20 +9,13 @@
 #   bench/hello.sh [PATH-TO-VOXIRA] [RUNS]
 cd "$(dirname "$0")/.."
 source tests/e2e/lib.sh "${1:-build/voxira}"
+source bench/timing.sh
 runs=${2:-9}
 start_server
 
 words=(Hello world)
 text="${words[*]}"
 
-seconds_of() {
-  local start
-  start=$(date +%s.%N)
-  "$@" </dev/null >/dev/null
-  awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f\n", b - a }'
-}
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 espeak-ng -w "$WORK/hello.wav" "$text"
 with_pause=$(soxi -D "$WORK/hello.wav")

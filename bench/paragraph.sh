@@ -10,31 +10,14 @@
 #   bench/paragraph.sh [PATH-TO-VOXIRA] [RUNS]
 cd "$(dirname "$0")/.."
 source tests/e2e/lib.sh "${1:-build/voxira}"
+source bench/timing.sh
 source tests/e2e/audio_frames.sh
 runs=${2:-7}
 start_server
 
-sentences=(
-  "This is the first sentence of a short story."
-  "It goes on with a second one."
-  "Does the third one ask a question?"
-  "The fourth one shouts!"
-  "Then comes the fifth sentence of the story."
-  "The sixth one is a little longer than the others before it."
-  "Seven."
-  "And the eighth sentence ends the story."
-)
 file=$WORK/paragraph.txt
-printf '%s\r\n' "${sentences[@]}" >"$file"
+printf '%s\r\n' "${PARAGRAPH[@]}" >"$file"
 
-seconds_of() {
-  local start
-  start=$(date +%s.%N)
-  "$@" </dev/null >/dev/null
-  awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f\n", b - a }'
-}
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Boundary silences of one recorded run of "$@".
 boundaries() {

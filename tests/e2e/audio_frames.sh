@@ -5,6 +5,20 @@
 # Frames are 220 samples at 22050 Hz (9.98 ms), so that od hands awk one
 # frame a line.
 
+# Eight one-line sentences, read one chunk each from a file with CR LF line
+# ends: the paragraph whose rhythm the tests and benchmarks compare with
+# espeak-ng's. Two end in "?" and "!", whose pauses differ from a full stop's.
+PARAGRAPH=(
+  "This is the first sentence of a short story."
+  "It goes on with a second one."
+  "Does the third one ask a question?"
+  "The fourth one shouts!"
+  "Then comes the fifth sentence of the story."
+  "The sixth one is a little longer than the others before it."
+  "Seven."
+  "And the eighth sentence ends the story."
+)
+
 FRAME_SECONDS=$(awk -v r="$RATE" 'BEGIN { printf "%.6f", 220 / r }')
 
 # Seconds of sound in the raw recordings $@ (all silent frames left out).

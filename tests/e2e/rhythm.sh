@@ -8,19 +8,7 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/audio_frames.sh"
 start_server
 
-# Eight one-line sentences with CR LF ends, one chunk each; two end in "?"
-# and "!", whose pauses differ from a full stop's.
-sentences=(
-  "This is the first sentence of a short story."
-  "It goes on with a second one."
-  "Does the third one ask a question?"
-  "The fourth one shouts!"
-  "Then comes the fifth sentence of the story."
-  "The sixth one is a little longer than the others before it."
-  "Seven."
-  "And the eighth sentence ends the story."
-)
-printf '%s\r\n' "${sentences[@]}" >"$WORK/eight.txt"
+printf '%s\r\n' "${PARAGRAPH[@]}" >"$WORK/eight.txt"
 espeak-ng -w "$WORK/reference.wav" -f "$WORK/eight.txt"
 sox "$WORK/reference.wav" "${RAW[@]}" "$WORK/reference.raw"
 # The boundaries are the silences of at least 150 ms; there are none that

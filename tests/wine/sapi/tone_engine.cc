@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/class_object.h"
 #include "common/log_escape.h"
 
 // The engine side of the speech API. Not in the anonymous namespace: the
@@ -205,45 +206,12 @@ class ToneEngine final : public ISpTTSEngine, public ISpObjectWithToken {
   ISpObjectToken* token_ = nullptr;
 };
 
-class EngineClass final : public IClassFactory {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-      *object = static_cast<IClassFactory*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  // The one class object lives as long as the DLL.
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    *object = nullptr;
-    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-    ToneEngine* engine = new ToneEngine();
-    const HRESULT hr = engine->QueryInterface(iid, object);
-    engine->Release();
-    return hr;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-};
-
-EngineClass g_engine_class;
+voxira_tests::ClassObject<ToneEngine> g_engine_class;
 
 }  // namespace
 
 extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
-  CLSID mine;
-  CLSIDFromString(const_cast<LPOLESTR>(TONE_ENGINE_CLSID_STRING), &mine);
-  if (!IsEqualCLSID(clsid, mine)) {
-    *object = nullptr;
-    return CLASS_E_CLASSNOTAVAILABLE;
-  }
-  return g_engine_class.QueryInterface(iid, object);
+  return voxira_tests::GetClassObject(TONE_ENGINE_CLSID_STRING, g_engine_class, clsid, iid, object);
 }
 
 // Stays loaded: the process that uses it ends soon anyway.

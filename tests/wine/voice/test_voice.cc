@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/class_object.h"
 #include "common/log_escape.h"
 
 namespace {
@@ -212,45 +213,12 @@ class TestVoice final : public IDispatch {
   std::wstring missing_;
 };
 
-class VoiceClass final : public IClassFactory {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-      *object = static_cast<IClassFactory*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  // The one class object lives as long as the DLL.
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    *object = nullptr;
-    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-    TestVoice* voice = new TestVoice();
-    const HRESULT hr = voice->QueryInterface(iid, object);
-    voice->Release();
-    return hr;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-};
-
-VoiceClass g_voice_class;
+voxira_tests::ClassObject<TestVoice> g_voice_class;
 
 }  // namespace
 
 extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
-  CLSID mine;
-  CLSIDFromString(const_cast<LPOLESTR>(TEST_VOICE_CLSID_STRING), &mine);
-  if (!IsEqualCLSID(clsid, mine)) {
-    *object = nullptr;
-    return CLASS_E_CLASSNOTAVAILABLE;
-  }
-  return g_voice_class.QueryInterface(iid, object);
+  return voxira_tests::GetClassObject(TEST_VOICE_CLSID_STRING, g_voice_class, clsid, iid, object);
 }
 
 // Stays loaded: the tests' process ends soon anyway.

@@ -1,5 +1,7 @@
 #include "reader/line_assembler.h"
 
+#include <algorithm>
+
 #include "reader/char_classes.h"
 #include "reader/simd_bytes.h"
 
@@ -14,21 +16,27 @@ namespace voxira {
 size_t LineAssembler::TakeAsTheyStand(std::string_view bytes, const ByteBuffer& text,
                                       AppendedLines* made) {
   const size_t base = text.size();
-  size_t at = 0;
-  for (;;) {
-    at += simd::FindFirstOf<kLineBytes>(bytes.data() + at, bytes.size() - at);
-    if (at + 2 >= bytes.size() || bytes[at] != '\r' || bytes[at + 1] != '\n' ||
-        bytes[at + 2] == '\x1a') {
-      return at;
+  size_t next = 0;  // the line bytes before this offset are taken in already
+  for (size_t block = 0; block < bytes.size(); block += 64) {
+    const size_t count = std::min<size_t>(64, bytes.size() - block);
+    for (uint64_t specials = simd::MaskOf64<kLineBytes>(bytes.data() + block, count); specials != 0;
+         specials &= specials - 1) {
+      const size_t at = block + static_cast<size_t>(__builtin_ctzll(specials));
+      if (at < next) continue;  // the LF of a CR LF taken in
+      if (at + 2 >= bytes.size() || bytes[at] != '\r' || bytes[at + 1] != '\n' ||
+          bytes[at + 2] == '\x1a') {
+        return at;
+      }
+      made->line_ends.push_back(base + at);
+      // An empty line: its CR LF and the next one's make a blank line.
+      if (at >= 2 ? bytes[at - 2] == '\r' && bytes[at - 1] == '\n'
+                  : at == 0 && text.EndsWithLineBreak()) {
+        made->blank_lines.push_back(base + at - 2);
+      }
+      next = at + 2;
     }
-    made->line_ends.push_back(base + at);
-    // An empty line: its CR LF and the next one's make a blank line.
-    if (at >= 2 ? bytes[at - 2] == '\r' && bytes[at - 1] == '\n'
-                : at == 0 && text.EndsWithLineBreak()) {
-      made->blank_lines.push_back(base + at - 2);
-    }
-    at += 2;
   }
+  return bytes.size();
 }
 
 void LineAssembler::Append(std::string_view bytes, ByteBuffer* text, AppendedLines* made) {

@@ -7,6 +7,7 @@
 // the sets are written nowhere else. Positions here are 0-based offsets.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -94,19 +95,24 @@ inline size_t FindFirstOf(const char* data, size_t size) {
   return size;
 }
 
-// Stores in |*mask| which of the sixteen bytes at |block| are in the set
-// (bit i for byte i) and returns true; false where the processor cannot
-// look at sixteen bytes at once.
+// Bit i is set when byte i of the |count| bytes at |data| (at most 64) is
+// in the set. A whole 64 are looked at as four times sixteen, so that a
+// search takes one branch for the lot.
 template <const char* kSet>
-inline bool MaskOf16(const char* block, unsigned* mask) {
+inline uint64_t MaskOf64(const char* data, size_t count) {
+  uint64_t mask = 0;
 #if defined(__SSE2__)
-  *mask = MaskOf<kSet>(block);
-  return true;
-#else
-  (void)block;
-  *mask = 0;
-  return false;
+  if (count == 64) {
+    for (size_t k = 0; k < 4; ++k) {
+      mask |= static_cast<uint64_t>(MaskOf<kSet>(data + 16 * k)) << (16 * k);
+    }
+    return mask;
+  }
 #endif
+  for (size_t i = 0; i < count; ++i) {
+    if (IsMember<kSet>(data[i])) mask |= uint64_t{1} << i;
+  }
+  return mask;
 }
 
 // The offset of the last byte of |size| at |data| that is in the set, or

@@ -4,44 +4,6 @@
 
 namespace voxira {
 
-void TerminatorScanner::Judge(const TextWindow& text, Terminator* t) {
-  // Bring the word state up to the byte before the terminator, looking only
-  // at held bytes that it has not taken in yet. An opener before the held
-  // bytes lies before the front and no longer counts.
-  const uint64_t word_end = t->position - 1;
-  if (word_checked_ + 1 < text.first) {
-    word_checked_ = text.first - 1;
-    last_opener_ = 0;
-    vowel_since_opener_ = false;
-  }
-  if (word_end > word_checked_) {
-    uint64_t new_opener = 0;
-    bool vowel = false;
-    LookAt(text, word_checked_ + 1, word_end, &new_opener, &vowel);
-    if (new_opener != 0) {
-      last_opener_ = new_opener;
-      vowel_since_opener_ = vowel;
-    } else {
-      vowel_since_opener_ = vowel_since_opener_ || vowel;
-    }
-    word_checked_ = word_end;
-  }
-  t->opener = last_opener_;
-  // A word with no opener before it is accepted as it stands; one letter
-  // between the opener and the terminator is an initial; no vowel from the
-  // opener to the terminator makes an abbreviation.
-  t->passes_word_rules =
-      last_opener_ == 0 || (last_opener_ + 2 != t->position && vowel_since_opener_);
-}
-
-unsigned TerminatorScanner::TerminatorsOf(const char* block, size_t count) const {
-  unsigned mask = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (classes_.Is(static_cast<unsigned char>(block[i]), kTerminator)) mask |= 1u << i;
-  }
-  return mask;
-}
-
 void TerminatorScanner::LookAt(const TextWindow& text, uint64_t from, uint64_t to,
                                uint64_t* last_opener, bool* vowel) const {
   // Words are mostly short: one look at the sixteen bytes up to |to| mostly

@@ -42,8 +42,8 @@ struct Terminator {
 
 // Walks forward over a text and yields each terminator with its verdict
 // under the follower, opener, one-letter and vowel rules; the one place
-// where these rules are written. The terminators are found sixteen bytes at
-// a time; the word state (the last opener and whether a vowel follows it) is
+// where these rules are written. The terminators are found sixty-four bytes
+// at a time; the word state (the last opener and whether a vowel follows it) is
 // carried from one followed terminator to the next, so each byte is looked
 // at a bounded number of times however the text is walked.
 class TerminatorScanner {
@@ -65,7 +65,6 @@ class TerminatorScanner {
 
  private:
   void Judge(const TextWindow& text, Terminator* t);
-  unsigned TerminatorsOf(const char* block, size_t count) const;
   // The last opener in |from| to |to| (left alone when there is none), and
   // whether a vowel stands from it, or from |from| when there is none, to |to|.
   void LookAt(const TextWindow& text, uint64_t from, uint64_t to, uint64_t* last_opener,
@@ -83,20 +82,49 @@ class TerminatorScanner {
   bool vowel_since_opener_ = false;
 };
 
+inline void TerminatorScanner::Judge(const TextWindow& text, Terminator* t) {
+  // Bring the word state up to the byte before the terminator, looking only
+  // at held bytes that it has not taken in yet. An opener before the held
+  // bytes lies before the front and no longer counts.
+  const uint64_t word_end = t->position - 1;
+  if (word_checked_ + 1 < text.first) {
+    word_checked_ = text.first - 1;
+    last_opener_ = 0;
+    vowel_since_opener_ = false;
+  }
+  if (word_end > word_checked_) {
+    uint64_t new_opener = 0;
+    bool vowel = false;
+    LookAt(text, word_checked_ + 1, word_end, &new_opener, &vowel);
+    if (new_opener != 0) {
+      last_opener_ = new_opener;
+      vowel_since_opener_ = vowel;
+    } else {
+      vowel_since_opener_ = vowel_since_opener_ || vowel;
+    }
+    word_checked_ = word_end;
+  }
+  t->opener = last_opener_;
+  // A word with no opener before it is accepted as it stands; one letter
+  // between the opener and the terminator is an initial; no vowel from the
+  // opener to the terminator makes an abbreviation.
+  t->passes_word_rules =
+      last_opener_ == 0 || (last_opener_ + 2 != t->position && vowel_since_opener_);
+}
+
 template <typename Each>
 bool TerminatorScanner::Walk(const TextWindow& text, uint64_t last, Each&& each) {
   const uint64_t text_last = text.Last();
   uint64_t at = std::max(walked_, hand_out_after_) + 1;
   while (at <= last) {
-    const size_t count = static_cast<size_t>(std::min<uint64_t>(16, last - at + 1));
+    // Sixty-four bytes at a time: whether a block holds a terminator goes
+    // either way on prose, and is asked a quarter as often as with sixteen.
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(64, last - at + 1));
     const char* block = text.bytes.data() + (at - text.first);
-    unsigned terminators;
-    if (count < 16 || !simd::MaskOf16<kTerminators>(block, &terminators)) {
-      terminators = TerminatorsOf(block, count);
-    }
-    for (; terminators != 0; terminators &= terminators - 1) {
+    for (uint64_t terminators = simd::MaskOf64<kTerminators>(block, count); terminators != 0;
+         terminators &= terminators - 1) {
       Terminator t;
-      t.position = at + static_cast<unsigned>(__builtin_ctz(terminators));
+      t.position = at + static_cast<unsigned>(__builtin_ctzll(terminators));
       // The byte after the end of the text reads as a space.
       t.followed = t.position == text_last || classes_.Is(text.At(t.position + 1), kFollower);
       if (t.followed) Judge(text, &t);

@@ -148,7 +148,9 @@ uint64_t SentenceCutter::FirstSentenceEndAfter(uint64_t after, uint64_t last) co
       FirstAbove(sentence_ends_.begin(), sentence_ends_.end(), after, [](uint64_t p) { return p; });
   if (end != sentence_ends_.end() && *end <= last) found = *end;
   // Openers only grow along the text, so if the first bound terminator after
-  // |after| still has its opener, so do all later ones.
+  // |after| still has its opener, so do all later ones; and while the first
+  // one held has, no search is needed.
+  if (opener_bound_.Empty() || opener_bound_.Front().opener > front_) return found;
   const OpenerBound* bound =
       FirstAbove(opener_bound_.begin(), opener_bound_.end(), std::max(after, front_),
                  [](const OpenerBound& e) { return e.position; });

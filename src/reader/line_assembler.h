@@ -3,10 +3,25 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "reader/byte_buffer.h"
 
 namespace voxira {
+
+// What appending a piece of the file made, as offsets in the text.
+struct AppendedLines {
+  // The text's size at the end of each line that ended, in order.
+  std::vector<size_t> line_ends;
+  // The offset of the first byte of each blank line (a CR LF appended right
+  // behind another), in order.
+  std::vector<size_t> blank_lines;
+
+  void Clear() {
+    line_ends.clear();
+    blank_lines.clear();
+  }
+};
 
 // Turns the bytes of a text file into the text the reading loop builds from
 // its lines, whatever pieces the file arrives in:
@@ -19,14 +34,9 @@ namespace voxira {
 // The bytes between two special ones are appended as one block.
 class LineAssembler {
  public:
-  // Appends to |*text| what the front of |*bytes| adds to it, up to and
-  // including the end of the next line, and takes those bytes off |*bytes|.
-  // True when a line ended, false when |*bytes| ran out first (more of the
-  // line may still come) or when the text has ended. A CR LF appended right
-  // behind another makes a blank line: the offset in |*text| of the first
-  // byte of the last one made goes to |*blank_line|, which is left alone
-  // when none was made.
-  bool AppendUpToLineEnd(std::string_view* bytes, ByteBuffer* text, size_t* blank_line);
+  // Appends to |*text| what |bytes| adds to it, and notes in |*made| where
+  // lines ended and blank lines were made (|*made| is only added to).
+  void Append(std::string_view bytes, ByteBuffer* text, AppendedLines* made);
 
   // The file has no more bytes: true when that ends a line.
   bool Finish();
@@ -38,15 +48,18 @@ class LineAssembler {
   bool InLine() const { return in_line_; }
 
  private:
+  static size_t TakeAsTheyStand(std::string_view bytes, const ByteBuffer& text,
+                                AppendedLines* made);
+
   bool in_line_ = false;
   bool after_cr_ = false;  // an LF now would be the rest of a CR LF line end
   bool text_ended_ = false;
 };
 
-// Appends CR LF to |*text|, noting in |*blank_line| where a blank line
-// begins when it makes one.
-inline void AppendLineBreak(ByteBuffer* text, size_t* blank_line) {
-  if (text->EndsWithLineBreak()) *blank_line = text->size() - 2;
+// Appends CR LF to |*text|, noting in |*made| where a blank line begins when
+// it makes one.
+inline void AppendLineBreak(ByteBuffer* text, AppendedLines* made) {
+  if (text->EndsWithLineBreak()) made->blank_lines.push_back(text->size() - 2);
   text->AppendLineBreak();
 }
 

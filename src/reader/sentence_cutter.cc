@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "reader/sentence_end.h"
-
 namespace voxira {
 
 namespace {
@@ -20,6 +18,7 @@ constexpr size_t kLargePending = 1024 * 1024;
 // mostly want one of the first few items, so those are tried one by one.
 template <typename T, typename Position>
 const T* FirstAbove(const T* first, const T* last, uint64_t value, Position position) {
+  if (first == last || position(*first) > value) return first;
   for (int i = 0; i < 8 && first != last; ++i, ++first) {
     if (position(*first) > value) return first;
   }
@@ -46,18 +45,29 @@ SentenceCutter::SentenceCutter(const CharClasses& classes)
 
 void SentenceCutter::Feed(std::string_view bytes, const ChunkSink& speak) {
   MakeRoomFor(bytes.size());
-  while (!bytes.empty() && !lines_.TextEnded()) {
-    size_t blank_line = std::string_view::npos;
-    const bool line_ended = lines_.AppendUpToLineEnd(&bytes, &text_, &blank_line);
-    if (blank_line != std::string_view::npos) last_blank_line_ = text_first_ + blank_line;
-    // Between two lines nothing is searched: the next search comes with the
-    // next line.
-    if (line_ended || lines_.InLine()) SearchLine(line_ended, speak);
+  appended_.Clear();
+  lines_.Append(bytes, &text_, &appended_);
+  for (const size_t at : appended_.blank_lines) blank_lines_.PushBack(text_first_ + at);
+  // The lines' last terminators are noted as the walk below reaches them.
+  lines_ended_.resize(appended_.line_ends.size());
+  for (size_t i = 0; i < lines_ended_.size(); ++i) {
+    lines_ended_[i].last = text_first_ + appended_.line_ends[i] - 1;
   }
+  // The last byte of a line that is still arriving may be a terminator whose
+  // follower has not come yet; at the end of a line, the end of the text
+  // follows it.
+  JudgeUpTo(lines_.InLine() ? End() - 1 : End());
+  for (const LineEnd& line : lines_ended_) SearchLine(line, true, speak);
+  // Between two lines nothing is searched: the next search comes with the
+  // next line.
+  if (lines_.InLine()) SearchLine({End(), last_terminator_, last_followed_}, false, speak);
 }
 
 void SentenceCutter::Finish(const ChunkSink& speak) {
-  if (lines_.Finish()) SearchLine(true, speak);
+  if (!lines_.Finish()) return;
+  lines_ended_.clear();
+  JudgeUpTo(End());
+  SearchLine({End(), last_terminator_, last_followed_}, true, speak);
 }
 
 std::string_view SentenceCutter::Pending() const {
@@ -69,34 +79,26 @@ void SentenceCutter::MakeRoomFor(size_t more) {
   if (text_.size() < kLargePending || expected_size_ <= fed_) return;
   const uint64_t rest = expected_size_ - fed_ + more;
   const uint64_t room = text_.size() + rest + rest / 16;
-  if (room <= SIZE_MAX) text_.Reserve(static_cast<size_t>(room));
+  if (room <= text_.capacity() || room > SIZE_MAX) return;
+  // A text can grow faster than the file is read, as lone CRs and LFs become
+  // CR LF: then the room is at least doubled, so that the text is not moved
+  // again with every piece.
+  text_.Reserve(std::max(static_cast<size_t>(room), text_.capacity() * 2));
 }
 
-// One line's searches, as far as the text that has arrived allows. The
-// search that comes first after a line has been appended starts at the
-// front; each later one where the last cut says.
-void SentenceCutter::SearchLine(bool line_complete, const ChunkSink& speak) {
-  // The last byte of a line that is still arriving may be a terminator whose
-  // follower has not come yet; at the end of a line, the end of the text
-  // follows it.
-  JudgeUpTo(line_complete ? End() : End() - 1);
-  for (;;) {
-    uint64_t end = FirstSentenceEndAfter(search_after_);
-    if (end == 0) {
-      // Until the line is complete, more of it may still bring a sentence end.
-      if (!line_complete) return;
-      if (StartsOverFromFront()) end = FirstSentenceEndAfter(front_);
-      if (end == 0) break;
-    }
-    CutAt(end, speak);
-  }
-  // This line's searches are over; the next line's first one starts at the
-  // front.
-  search_after_ = front_;
-}
-
+// Judges the terminators up to |last| and notes with each line that ended
+// before it the last terminator of that line, which the line's searches
+// need to know whether to start over from the front.
 void SentenceCutter::JudgeUpTo(uint64_t last) {
-  scanner_.Walk(Window(), last, front_, [this](const Terminator& t) {
+  size_t stamped = 0;
+  auto stamp_lines_before = [&](uint64_t position) {
+    for (; stamped < lines_ended_.size() && lines_ended_[stamped].last < position; ++stamped) {
+      lines_ended_[stamped].last_terminator = last_terminator_;
+      lines_ended_[stamped].last_followed = last_followed_;
+    }
+  };
+  scanner_.Walk(Window(), last, [&](const Terminator& t) {
+    stamp_lines_before(t.position);
     last_terminator_ = t.position;
     last_followed_ = t.followed;
     if (t.EndsSentenceAfter(front_)) {
@@ -106,29 +108,53 @@ void SentenceCutter::JudgeUpTo(uint64_t last) {
     }
     return true;
   });
+  stamp_lines_before(UINT64_MAX);
+}
+
+// One line's searches, as far as the text that has arrived allows: the text
+// then ends with the line's last byte. The search that comes first after a
+// line has been appended starts at the front; each later one where the last
+// cut says.
+void SentenceCutter::SearchLine(const LineEnd& line, bool line_complete, const ChunkSink& speak) {
+  for (;;) {
+    uint64_t end = FirstSentenceEndAfter(search_after_, line.last);
+    if (end == 0) {
+      // Until the line is complete, more of it may still bring a sentence end.
+      if (!line_complete) return;
+      if (StartsOverFromFront(line)) end = FirstSentenceEndAfter(front_, line.last);
+      if (end == 0) break;
+    }
+    CutAt(end, speak);
+  }
+  // This line's searches are over; the next line's first one starts at the
+  // front.
+  search_after_ = front_;
 }
 
 // A search that runs out behind a terminator without a follower starts over
 // from the front, unless the pending text begins with a space or a CR (an
 // empty one reads as a space). Its terminators all lie after where it began,
-// so the search met that terminator last.
-bool SentenceCutter::StartsOverFromFront() const {
-  if (last_terminator_ <= search_after_ || last_followed_) return false;
-  if (front_ == End()) return false;
+// so the search met the line's last terminator last.
+bool SentenceCutter::StartsOverFromFront(const LineEnd& line) const {
+  if (line.last_terminator <= search_after_ || line.last_followed) return false;
+  if (front_ == line.last) return false;
   return !classes_.Is(Window().At(front_ + 1), kFollower);
 }
 
-uint64_t SentenceCutter::FirstSentenceEndAfter(uint64_t after) const {
+// The first sentence end after |after| and up to |last|, 0 if none.
+uint64_t SentenceCutter::FirstSentenceEndAfter(uint64_t after, uint64_t last) const {
   uint64_t found = 0;
   const uint64_t* end =
       FirstAbove(sentence_ends_.begin(), sentence_ends_.end(), after, [](uint64_t p) { return p; });
-  if (end != sentence_ends_.end()) found = *end;
+  if (end != sentence_ends_.end() && *end <= last) found = *end;
   // Openers only grow along the text, so if the first bound terminator after
-  // |after| still has its opener, so do all later ones.
+  // |after| still has its opener, so do all later ones; and while the first
+  // one held has, no search is needed.
+  if (opener_bound_.Empty() || opener_bound_.Front().opener > front_) return found;
   const OpenerBound* bound =
       FirstAbove(opener_bound_.begin(), opener_bound_.end(), std::max(after, front_),
                  [](const OpenerBound& e) { return e.position; });
-  if (bound != opener_bound_.end() && bound->opener <= front_ &&
+  if (bound != opener_bound_.end() && bound->opener <= front_ && bound->position <= last &&
       (found == 0 || bound->position < found)) {
     found = bound->position;
   }
@@ -138,7 +164,12 @@ uint64_t SentenceCutter::FirstSentenceEndAfter(uint64_t after) const {
 void SentenceCutter::CutAt(uint64_t end, const ChunkSink& speak) {
   const std::string_view pending = Pending();
   uint64_t length = end - front_;
-  if (last_blank_line_ > front_) length = MoveBackToParagraphBreak(pending, length);
+  // The paragraph rule: the first blank line of the pending text that ends
+  // at or before the cut moves the cut back to its last byte.
+  while (!blank_lines_.Empty() && blank_lines_.Front() <= front_) blank_lines_.PopFront();
+  if (!blank_lines_.Empty() && blank_lines_.Front() + 3 <= end) {
+    length = blank_lines_.Front() + 3 - front_;
+  }
   speak(pending.substr(0, static_cast<size_t>(length)));
   front_ += length;
   // The loop passes the length of this cut unchanged as the position of its

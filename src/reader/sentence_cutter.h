@@ -58,6 +58,14 @@ class SentenceCutter {
     uint64_t opener;
   };
 
+  // A line that has been appended: its last byte, and the last terminator up
+  // to there with whether a follower comes after it.
+  struct LineEnd {
+    uint64_t last;
+    uint64_t last_terminator;
+    bool last_followed;
+  };
+
   // Items in the order they were added, taken off the front.
   template <typename T>
   class Queue {
@@ -75,10 +83,10 @@ class SentenceCutter {
   };
 
   void MakeRoomFor(size_t more);
-  void SearchLine(bool line_complete, const ChunkSink& speak);
   void JudgeUpTo(uint64_t last);
-  bool StartsOverFromFront() const;
-  uint64_t FirstSentenceEndAfter(uint64_t after) const;
+  void SearchLine(const LineEnd& line, bool line_complete, const ChunkSink& speak);
+  bool StartsOverFromFront(const LineEnd& line) const;
+  uint64_t FirstSentenceEndAfter(uint64_t after, uint64_t last) const;
   void CutAt(uint64_t end, const ChunkSink& speak);
   uint64_t End() const { return text_first_ + text_.size() - 1; }
   TextWindow Window() const { return TextWindow{text_.view(), text_first_}; }
@@ -96,9 +104,13 @@ class SentenceCutter {
   uint64_t expected_size_ = 0;
   uint64_t fed_ = 0;
 
-  // Where the last blank line appended begins, 0 if none: when it lies before
-  // the front, so do all others, and no cut needs to look for one.
-  uint64_t last_blank_line_ = 0;
+  // What the piece being fed made: its line ends, then the lines that
+  // ended, with the last terminator of each, as the walk reaches them.
+  AppendedLines appended_;
+  std::vector<LineEnd> lines_ended_;
+
+  // Where the blank lines after the front begin.
+  Queue<uint64_t> blank_lines_;
 
   // Where the current search begins: after this position.
   uint64_t search_after_ = 0;

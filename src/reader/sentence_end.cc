@@ -15,10 +15,10 @@ namespace {
 uint64_t FirstSentenceEnd(const TextWindow& text, uint64_t after, const CharClasses& classes,
                           bool* ran_out_unfollowed) {
   TerminatorScanner scan(classes);
-  scan.RestartAfter(after);
+  scan.HandOutOnlyAfter(after);
   uint64_t found = 0;
   *ran_out_unfollowed = false;
-  scan.Walk(text, text.Last(), 0, [&](const Terminator& t) {
+  scan.Walk(text, text.Last(), [&](const Terminator& t) {
     if (t.EndsSentenceAfter(0)) {
       found = t.position;
       return false;

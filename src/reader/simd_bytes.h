@@ -7,6 +7,7 @@
 // the sets are written nowhere else. Positions here are 0-based offsets.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,28 +35,39 @@ constexpr bool IsMember(char c) {
 }
 
 #if defined(__SSE2__)
+// The bytes of |v| that equal a member of the set, each member or-ed with
+// |bits| first.
 template <const char* kSet, size_t... I>
-inline __m128i MatchAnyOf(__m128i v, std::index_sequence<I...>) {
+inline __m128i MatchAnyOf(__m128i v, std::index_sequence<I...>,
+                          __m128i bits = _mm_setzero_si128()) {
   __m128i hit = _mm_setzero_si128();
-  ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(kSet[I])))), ...);
+  ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_or_si128(_mm_set1_epi8(kSet[I]), bits)))), ...);
   return hit;
+}
+
+template <const char* kSet, size_t... I>
+constexpr bool AreCapitals(std::index_sequence<I...>) {
+  return ((kSet[I] >= 'A' && kSet[I] <= 'Z') && ...);
 }
 
 // Bit i is set when byte i of the sixteen at |at| is in the set; with
 // |ascii_upper|, when it is once a to z have been upper-cased.
 template <const char* kSet, bool ascii_upper = false>
 inline unsigned MaskOf(const char* at) {
-  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  if (ascii_upper) {
-    // Clearing bit 5 upper-cases a to z; no byte outside them becomes one of
-    // A to Z that way, except those that already were.
-    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('a' - 1)),
-                                        _mm_cmplt_epi8(v, _mm_set1_epi8('z' + 1)));
-    v = _mm_andnot_si128(_mm_and_si128(lower, _mm_set1_epi8(0x20)), v);
-  }
   constexpr size_t n = std::char_traits<char>::length(kSet);
-  return static_cast<unsigned>(
-      _mm_movemask_epi8(MatchAnyOf<kSet>(v, std::make_index_sequence<n>())));
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  if constexpr (ascii_upper) {
+    // For a set of capitals, a byte upper-cases into the set exactly when it
+    // is in the set with bit 5 set on both sides: only a capital and its
+    // small letter differ in that bit alone.
+    static_assert(AreCapitals<kSet>(std::make_index_sequence<n>()), "a set of capitals");
+    const __m128i bit5 = _mm_set1_epi8(0x20);
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        MatchAnyOf<kSet>(_mm_or_si128(v, bit5), std::make_index_sequence<n>(), bit5)));
+  } else {
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(MatchAnyOf<kSet>(v, std::make_index_sequence<n>())));
+  }
 }
 #endif
 
@@ -83,33 +95,24 @@ inline size_t FindFirstOf(const char* data, size_t size) {
   return size;
 }
 
-// Calls |each| with the offset of every byte of |size| at |data| that is in
-// the set, in order, until it returns false. False when it did.
-template <const char* kSet, typename Each>
-inline bool ForEachOf(const char* data, size_t size, Each&& each) {
-  size_t at = 0;
+// Bit i is set when byte i of the |count| bytes at |data| (at most 64) is
+// in the set. A whole 64 are looked at as four times sixteen, so that a
+// search takes one branch for the lot.
+template <const char* kSet>
+inline uint64_t MaskOf64(const char* data, size_t count) {
+  uint64_t mask = 0;
 #if defined(__SSE2__)
-  if (size >= 16) {
-    for (; size - at >= 16; at += 16) {
-      for (unsigned mask = MaskOf<kSet>(data + at); mask != 0; mask &= mask - 1) {
-        if (!each(at + static_cast<size_t>(__builtin_ctz(mask)))) return false;
-      }
+  if (count == 64) {
+    for (size_t k = 0; k < 4; ++k) {
+      mask |= static_cast<uint64_t>(MaskOf<kSet>(data + 16 * k)) << (16 * k);
     }
-    // The last sixteen bytes, less those already looked at.
-    if (at != size) {
-      const size_t block = size - 16;
-      for (unsigned mask = MaskOf<kSet>(data + block) >> (at - block); mask != 0;
-           mask &= mask - 1) {
-        if (!each(at + static_cast<size_t>(__builtin_ctz(mask)))) return false;
-      }
-    }
-    return true;
+    return mask;
   }
 #endif
-  for (; at < size; ++at) {
-    if (IsMember<kSet>(data[at]) && !each(at)) return false;
+  for (size_t i = 0; i < count; ++i) {
+    if (IsMember<kSet>(data[i])) mask |= uint64_t{1} << i;
   }
-  return true;
+  return mask;
 }
 
 // The offset of the last byte of |size| at |data| that is in the set, or

@@ -1,46 +1,8 @@
 #include "reader/terminator_scanner.h"
 
-#include <algorithm>
-
 #include "reader/simd_bytes.h"
 
 namespace voxira {
-
-void TerminatorScanner::RestartAfter(uint64_t position) {
-  walked_ = position;
-  word_checked_ = 0;
-  last_opener_ = 0;
-  vowel_since_opener_ = false;
-}
-
-bool TerminatorScanner::PassesWordRules(const TextWindow& text, uint64_t terminator, uint64_t front,
-                                        uint64_t* opener) {
-  // Bring the word state up to the byte before the terminator, looking only
-  // at bytes that it has not taken in yet and that stand after the front.
-  const uint64_t word_end = terminator - 1;
-  const uint64_t floor = std::max(word_checked_, front);
-  uint64_t new_opener = 0;
-  bool vowel = false;
-  if (word_end > floor) LookAt(text, floor + 1, word_end, &new_opener, &vowel);
-  if (new_opener != 0) {
-    last_opener_ = new_opener;
-    vowel_since_opener_ = vowel;
-  } else if (word_checked_ < front) {
-    last_opener_ = 0;  // no opener stands between the front and the word's end
-    vowel_since_opener_ = false;
-  } else {
-    vowel_since_opener_ = vowel_since_opener_ || vowel;
-  }
-  word_checked_ = std::max(word_checked_, word_end);
-  *opener = last_opener_;
-
-  // A word with no opener before it in the text is accepted as it stands.
-  if (last_opener_ <= front) return true;
-  // One letter between the opener and the terminator: an initial.
-  if (last_opener_ + 2 == terminator) return false;
-  // No vowel from the opener to the terminator: an abbreviation.
-  return vowel_since_opener_;
-}
 
 void TerminatorScanner::LookAt(const TextWindow& text, uint64_t from, uint64_t to,
                                uint64_t* last_opener, bool* vowel) const {

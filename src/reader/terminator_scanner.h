@@ -1,6 +1,7 @@
 #ifndef VOXIRA_SRC_READER_TERMINATOR_SCANNER_H_
 #define VOXIRA_SRC_READER_TERMINATOR_SCANNER_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -26,9 +27,10 @@ struct Terminator {
   uint64_t position = 0;
   // A space or a CR follows it, or it is the last byte of the text.
   bool followed = false;
-  // Only for a followed one: the last opener before it, 0 when no opener
-  // stands after the front of the text. While that opener is part of the
-  // text, the one-letter and vowel rules decide.
+  // Only for a followed one: the last opener before it in the whole text, 0
+  // when there is none. While that opener is part of the text, the
+  // one-letter and vowel rules decide; once it has been cut off, the word has
+  // no opener before it and is accepted as it stands.
   uint64_t opener = 0;
   bool passes_word_rules = false;
 
@@ -40,29 +42,29 @@ struct Terminator {
 
 // Walks forward over a text and yields each terminator with its verdict
 // under the follower, opener, one-letter and vowel rules; the one place
-// where these rules are written. Each byte is looked at a bounded number of
-// times however the text is walked, since the word state (the last opener
-// and whether a vowel follows it) is carried from one terminator to the next.
+// where these rules are written. The terminators are found sixty-four bytes
+// at a time; the word state (the last opener and whether a vowel follows it) is
+// carried from one followed terminator to the next, so each byte is looked
+// at a bounded number of times however the text is walked.
 class TerminatorScanner {
  public:
   explicit TerminatorScanner(const CharClasses& classes) : classes_(classes) {}
 
-  // Calls |each| with every terminator after the walk's position up to
-  // |last| (a position within |text|), in order, judged in the text that
-  // begins after |front|, until it returns false. The byte after a
-  // terminator must be in |text| too, unless it ends the whole text: then it
-  // counts as followed. The walk goes on after the last terminator handed
-  // out, or after |last|. Only the bytes after |front| are looked at, so the
-  // bytes up to it need not be held. False when |each| stopped the walk.
-  template <typename Each>
-  bool Walk(const TextWindow& text, uint64_t last, uint64_t front, Each&& each);
+  // Terminators up to |position| are walked over, not handed out.
+  void HandOutOnlyAfter(uint64_t position) { hand_out_after_ = position; }
 
-  // Starts the walk after |position| instead, forgetting the word state.
-  void RestartAfter(uint64_t position);
+  // Calls |each| with every terminator after the walk's position up to
+  // |last| (a position within |text|), in order, until it returns false. The
+  // byte after a terminator must be in |text| too, unless it ends the whole
+  // text: then it counts as followed. The walk goes on after the last
+  // terminator handed out, or after |last|. The bytes before |text| must lie
+  // before the front of the text the verdicts are for, so that an opener
+  // there no longer counts. False when |each| stopped the walk.
+  template <typename Each>
+  bool Walk(const TextWindow& text, uint64_t last, Each&& each);
 
  private:
-  bool PassesWordRules(const TextWindow& text, uint64_t terminator, uint64_t front,
-                       uint64_t* opener);
+  void Judge(const TextWindow& text, Terminator* t);
   // The last opener in |from| to |to| (left alone when there is none), and
   // whether a vowel stands from it, or from |from| when there is none, to |to|.
   void LookAt(const TextWindow& text, uint64_t from, uint64_t to, uint64_t* last_opener,
@@ -71,32 +73,70 @@ class TerminatorScanner {
 
   const CharClasses& classes_;
   uint64_t walked_ = 0;  // the last position that the walk has passed
+  uint64_t hand_out_after_ = 0;
 
-  // The word state up to |word_checked_|: the last opener there after the
-  // front (0 for none) and whether a vowel stands from it to there.
+  // The word state up to |word_checked_|: the last opener there (0 for
+  // none) and whether a vowel stands from it to there.
   uint64_t word_checked_ = 0;
   uint64_t last_opener_ = 0;
   bool vowel_since_opener_ = false;
 };
 
+inline void TerminatorScanner::Judge(const TextWindow& text, Terminator* t) {
+  // Bring the word state up to the byte before the terminator, looking only
+  // at held bytes that it has not taken in yet. An opener before the held
+  // bytes lies before the front and no longer counts.
+  const uint64_t word_end = t->position - 1;
+  if (word_checked_ + 1 < text.first) {
+    word_checked_ = text.first - 1;
+    last_opener_ = 0;
+    vowel_since_opener_ = false;
+  }
+  if (word_end > word_checked_) {
+    uint64_t new_opener = 0;
+    bool vowel = false;
+    LookAt(text, word_checked_ + 1, word_end, &new_opener, &vowel);
+    if (new_opener != 0) {
+      last_opener_ = new_opener;
+      vowel_since_opener_ = vowel;
+    } else {
+      vowel_since_opener_ = vowel_since_opener_ || vowel;
+    }
+    word_checked_ = word_end;
+  }
+  t->opener = last_opener_;
+  // A word with no opener before it is accepted as it stands; one letter
+  // between the opener and the terminator is an initial; no vowel from the
+  // opener to the terminator makes an abbreviation.
+  t->passes_word_rules =
+      last_opener_ == 0 || (last_opener_ + 2 != t->position && vowel_since_opener_);
+}
+
 template <typename Each>
-bool TerminatorScanner::Walk(const TextWindow& text, uint64_t last, uint64_t front, Each&& each) {
-  const uint64_t from = walked_ + 1 > text.first ? walked_ + 1 : text.first;
-  if (from > last) return true;
+bool TerminatorScanner::Walk(const TextWindow& text, uint64_t last, Each&& each) {
   const uint64_t text_last = text.Last();
-  const bool walked_through = simd::ForEachOf<kTerminators>(
-      text.bytes.data() + (from - text.first), static_cast<size_t>(last - from + 1),
-      [&](size_t offset) {
-        Terminator t;
-        t.position = from + offset;
+  uint64_t at = std::max(walked_, hand_out_after_) + 1;
+  while (at <= last) {
+    // Sixty-four bytes at a time: whether a block holds a terminator goes
+    // either way on prose, and is asked a quarter as often as with sixteen.
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(64, last - at + 1));
+    const char* block = text.bytes.data() + (at - text.first);
+    for (uint64_t terminators = simd::MaskOf64<kTerminators>(block, count); terminators != 0;
+         terminators &= terminators - 1) {
+      Terminator t;
+      t.position = at + static_cast<unsigned>(__builtin_ctzll(terminators));
+      // The byte after the end of the text reads as a space.
+      t.followed = t.position == text_last || classes_.Is(text.At(t.position + 1), kFollower);
+      if (t.followed) Judge(text, &t);
+      if (!each(static_cast<const Terminator&>(t))) {
         walked_ = t.position;
-        // The byte after the end of the text reads as a space.
-        t.followed = t.position == text_last || classes_.Is(text.At(t.position + 1), kFollower);
-        t.passes_word_rules = t.followed && PassesWordRules(text, t.position, front, &t.opener);
-        return each(static_cast<const Terminator&>(t));
-      });
-  if (walked_through) walked_ = last;
-  return walked_through;
+        return false;
+      }
+    }
+    at += count;
+  }
+  walked_ = std::max(walked_, last);
+  return true;
 }
 
 }  // namespace voxira

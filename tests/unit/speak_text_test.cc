@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "fakes/fake_platform.h"
 
@@ -11,6 +12,12 @@ namespace {
 
 using fakes::EventLog;
 using fakes::FakePlatform;
+
+std::string Repeat(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
 
 class SpeakTextTest : public ::testing::Test {
  protected:
@@ -46,6 +53,14 @@ TEST_F(SpeakTextTest, PacingPausesFollowTheLineEnds) {
       {"\n\r", 1},
       {"A\r\n\r\nB", 3},
       {std::string("a\0b", 3), 1},
+      // Longer texts, with pairs across and at the edges of sixteen-byte
+      // blocks, and more pairs than a byte can count.
+      {std::string(15, 'a') + "\r\n" + std::string(15, 'b') + "\r\n" + "c", 3},
+      {std::string(16, 'a') + "\r\n", 1},
+      {"\r\n" + std::string(30, 'a') + "\r", 2},
+      {std::string(31, '\r') + "\n\n", 2},
+      {Repeat("\r\n", 3000), 3000},
+      {Repeat("ab\r\n", 700) + "c", 701},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));

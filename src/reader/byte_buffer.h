@@ -1,7 +1,6 @@
 #ifndef VOXIRA_SRC_READER_BYTE_BUFFER_H_
 #define VOXIRA_SRC_READER_BYTE_BUFFER_H_
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -42,11 +41,9 @@ class ByteBuffer {
     size_ -= count;
   }
 
-  // Makes room for |total| bytes in all, at once. A request that is only a
-  // little larger than the room there is gets half as much again, so that a
-  // run of growing requests still copies each byte a bounded number of times.
+  // Makes room for |total| bytes in all, at once.
   void Reserve(size_t total) {
-    if (total > capacity_) Reallocate(std::max(total, capacity_ + capacity_ / 2));
+    if (total > capacity_) Reallocate(total);
   }
 
  private:

@@ -2,9 +2,14 @@
 #define VOXIRA_SRC_READER_BYTE_BUFFER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace voxira {
 
@@ -55,9 +60,28 @@ class ByteBuffer {
 
   void Reallocate(size_t capacity) {
     std::unique_ptr<char[]> data(new char[capacity]);
+    AdviseLargePages(data.get(), capacity);
     if (size_ != 0) std::memcpy(data.get(), data_.get(), size_);
     data_ = std::move(data);
     capacity_ = capacity;
+  }
+
+  // A text of many megabytes (a file without cuts) is otherwise filled one
+  // small page at a time, and on Linux each first touch of a page costs a
+  // fault that takes longer than reading the page's bytes: so its room is
+  // offered huge pages, which the kernel takes or leaves. Only whole pages
+  // inside the room can be given that advice.
+  static void AdviseLargePages(char* data, size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kPage = 4096;
+    if (size < (uintptr_t{4} << 20)) return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kPage - 1);
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
   }
 
   std::unique_ptr<char[]> data_;

@@ -14,6 +14,10 @@ constexpr uint64_t kCompactAfter = 64 * 1024;
 // room for the rest of the file at once rather than doubled again and again.
 constexpr size_t kLargePending = 1024 * 1024;
 
+// The number of judged terminators after a line's end that its look-up
+// compares at once, and so the number of end marks it may read.
+constexpr size_t kEndMarks = 4;
+
 // The first item in [first, last) whose position is above |value|. Searches
 // mostly want one of the first few items, so those are tried one by one.
 template <typename T, typename Position>
@@ -28,16 +32,20 @@ const T* FirstAbove(const T* first, const T* last, uint64_t value, Position posi
 
 }  // namespace
 
+// A cut mostly drops one item or two, and how many is hard to foresee: the
+// first two steps are taken without a branch.
 template <typename T>
-void SentenceCutter::Queue<T>::PopFront() {
-  ++head_;
-  if (head_ == items_.size()) {
-    items_.clear();
-    head_ = 0;
-  } else if (head_ >= 1024 && head_ * 2 >= items_.size()) {
-    items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
-    head_ = 0;
-  }
+void SentenceCutter::Queue<T>::DropUpTo(uint64_t position) {
+  head_ += PositionOf(items_[head_]) <= position ? 1 : 0;
+  head_ += PositionOf(items_[head_]) <= position ? 1 : 0;
+  while (PositionOf(items_[head_]) <= position) ++head_;
+}
+
+template <typename T>
+void SentenceCutter::Queue<T>::Compact() {
+  if (head_ < 1024 || head_ * 2 < items_.size()) return;
+  items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
+  head_ = 0;
 }
 
 SentenceCutter::SentenceCutter(const CharClasses& classes)
@@ -47,17 +55,24 @@ void SentenceCutter::Feed(std::string_view bytes, const ChunkSink& speak) {
   MakeRoomFor(bytes.size());
   appended_.Clear();
   lines_.Append(bytes, &text_, &appended_);
+  blank_lines_.Compact();
+  sentence_ends_.Compact();
+  opener_bound_.Compact();
   for (const size_t at : appended_.blank_lines) blank_lines_.PushBack(text_first_ + at);
-  // The lines' last terminators are noted as the walk below reaches them.
-  lines_ended_.resize(appended_.line_ends.size());
-  for (size_t i = 0; i < lines_ended_.size(); ++i) {
-    lines_ended_[i].last = text_first_ + appended_.line_ends[i] - 1;
-  }
   // The last byte of a line that is still arriving may be a terminator whose
   // follower has not come yet; at the end of a line, the end of the text
   // follows it.
   JudgeUpTo(lines_.InLine() ? End() - 1 : End());
-  for (const LineEnd& line : lines_ended_) SearchLine(line, true, speak);
+  size_t passed = 1;  // judged_[passed - 1] is the last terminator so far
+  // The line ends are offsets in the text as it was before the cuts below,
+  // which may drop its front.
+  const uint64_t first = text_first_;
+  for (const size_t line_end : appended_.line_ends) {
+    const uint64_t last = first + line_end - 1;
+    passed = PassJudgedUpTo(passed, last);
+    const JudgedTerminator& t = judged_[passed - 1];
+    SearchLine({last, t.position, t.followed}, true, speak);
+  }
   // Between two lines nothing is searched: the next search comes with the
   // next line.
   if (lines_.InLine()) SearchLine({End(), last_terminator_, last_followed_}, false, speak);
@@ -65,7 +80,6 @@ void SentenceCutter::Feed(std::string_view bytes, const ChunkSink& speak) {
 
 void SentenceCutter::Finish(const ChunkSink& speak) {
   if (!lines_.Finish()) return;
-  lines_ended_.clear();
   JudgeUpTo(End());
   SearchLine({End(), last_terminator_, last_followed_}, true, speak);
 }
@@ -86,21 +100,15 @@ void SentenceCutter::MakeRoomFor(size_t more) {
   text_.Reserve(std::max(static_cast<size_t>(room), text_.capacity() * 2));
 }
 
-// Judges the terminators up to |last| and notes with each line that ended
-// before it the last terminator of that line, which the line's searches
-// need to know whether to start over from the front.
+// Judges the terminators up to |last|. Each one is also listed in judged_,
+// behind the last one judged before, so that every line that ended can be
+// told its last terminator, which its searches need to know whether to start
+// over from the front.
 void SentenceCutter::JudgeUpTo(uint64_t last) {
-  size_t stamped = 0;
-  auto stamp_lines_before = [&](uint64_t position) {
-    for (; stamped < lines_ended_.size() && lines_ended_[stamped].last < position; ++stamped) {
-      lines_ended_[stamped].last_terminator = last_terminator_;
-      lines_ended_[stamped].last_followed = last_followed_;
-    }
-  };
+  judged_.clear();
+  judged_.push_back({last_terminator_, last_followed_});
   scanner_.Walk(Window(), last, [&](const Terminator& t) {
-    stamp_lines_before(t.position);
-    last_terminator_ = t.position;
-    last_followed_ = t.followed;
+    judged_.push_back({t.position, t.followed});
     if (t.EndsSentenceAfter(front_)) {
       sentence_ends_.PushBack(t.position);
     } else if (t.followed) {
@@ -108,7 +116,25 @@ void SentenceCutter::JudgeUpTo(uint64_t last) {
     }
     return true;
   });
-  stamp_lines_before(UINT64_MAX);
+  const JudgedTerminator& latest = judged_.back();
+  last_terminator_ = latest.position;
+  last_followed_ = latest.followed;
+  // No line ends after these end marks, so the steps below stop at them.
+  judged_.resize(judged_.size() + kEndMarks, {UINT64_MAX, false});
+}
+
+// The index after the judged terminators up to |last|, counting on from
+// |passed|. A line mostly holds one or two of them, and whether the next one
+// still lies in the line is hard to foresee; so the next four are compared
+// at once, without a branch and without waiting for each other (the
+// positions ascend, so those up to |last| come first), and only a line with
+// more terminators needs the loop.
+size_t SentenceCutter::PassJudgedUpTo(size_t passed, uint64_t last) const {
+  const JudgedTerminator* next = judged_.data() + passed;
+  passed += static_cast<size_t>(next[0].position <= last) + (next[1].position <= last) +
+            (next[2].position <= last) + (next[3].position <= last);
+  while (judged_[passed].position <= last) ++passed;
+  return passed;
 }
 
 // One line's searches, as far as the text that has arrived allows: the text
@@ -143,6 +169,8 @@ bool SentenceCutter::StartsOverFromFront(const LineEnd& line) const {
 
 // The first sentence end after |after| and up to |last|, 0 if none.
 uint64_t SentenceCutter::FirstSentenceEndAfter(uint64_t after, uint64_t last) const {
+  // A search that begins after a cut mostly begins beyond the line already.
+  if (after >= last) return 0;
   uint64_t found = 0;
   const uint64_t* end =
       FirstAbove(sentence_ends_.begin(), sentence_ends_.end(), after, [](uint64_t p) { return p; });
@@ -166,7 +194,7 @@ void SentenceCutter::CutAt(uint64_t end, const ChunkSink& speak) {
   uint64_t length = end - front_;
   // The paragraph rule: the first blank line of the pending text that ends
   // at or before the cut moves the cut back to its last byte.
-  while (!blank_lines_.Empty() && blank_lines_.Front() <= front_) blank_lines_.PopFront();
+  blank_lines_.DropUpTo(front_);
   if (!blank_lines_.Empty() && blank_lines_.Front() + 3 <= end) {
     length = blank_lines_.Front() + 3 - front_;
   }
@@ -177,10 +205,8 @@ void SentenceCutter::CutAt(uint64_t end, const ChunkSink& speak) {
   // |length| bytes after it, and not at the front itself.
   search_after_ = front_ + length;
 
-  while (!sentence_ends_.Empty() && sentence_ends_.Front() <= front_) sentence_ends_.PopFront();
-  while (!opener_bound_.Empty() && opener_bound_.Front().position <= front_) {
-    opener_bound_.PopFront();
-  }
+  sentence_ends_.DropUpTo(front_);
+  opener_bound_.DropUpTo(front_);
   // Nothing up to the front is looked at again.
   const uint64_t consumed = front_ + 1 - text_first_;
   if (consumed >= kCompactAfter && consumed * 2 >= text_.size()) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -66,24 +67,50 @@ class SentenceCutter {
     bool last_followed;
   };
 
-  // Items in the order they were added, taken off the front.
+  // A terminator that has been judged, and whether a follower comes after it.
+  struct JudgedTerminator {
+    uint64_t position;
+    bool followed;
+  };
+
+  static uint64_t PositionOf(uint64_t position) { return position; }
+  static uint64_t PositionOf(const OpenerBound& bound) { return bound.position; }
+
+  // Items at ascending positions, in the order they were added, dropped from
+  // the front. An end mark, at a position beyond any in a text, stays behind
+  // the last item, so that dropping needs no test for the end.
   template <typename T>
   class Queue {
    public:
-    void PushBack(const T& item) { items_.push_back(item); }
-    void PopFront();
-    bool Empty() const { return head_ == items_.size(); }
+    Queue() { items_.push_back(EndMark()); }
+    void PushBack(const T& item) {
+      items_.back() = item;
+      items_.push_back(EndMark());
+    }
+    // Drops the items at positions up to |position|.
+    void DropUpTo(uint64_t position);
+    // Gives back the room of the items dropped, once they are most of it.
+    void Compact();
+    bool Empty() const { return head_ + 1 == items_.size(); }
+    // The end mark when empty.
     const T& Front() const { return items_[head_]; }
     const T* begin() const { return items_.data() + head_; }
-    const T* end() const { return items_.data() + items_.size(); }
+    const T* end() const { return items_.data() + items_.size() - 1; }
 
    private:
+    static T EndMark() {
+      T mark;
+      std::memset(&mark, 0xFF, sizeof(mark));
+      return mark;
+    }
+
     std::vector<T> items_;
     size_t head_ = 0;
   };
 
   void MakeRoomFor(size_t more);
   void JudgeUpTo(uint64_t last);
+  size_t PassJudgedUpTo(size_t passed, uint64_t last) const;
   void SearchLine(const LineEnd& line, bool line_complete, const ChunkSink& speak);
   bool StartsOverFromFront(const LineEnd& line) const;
   uint64_t FirstSentenceEndAfter(uint64_t after, uint64_t last) const;
@@ -104,10 +131,10 @@ class SentenceCutter {
   uint64_t expected_size_ = 0;
   uint64_t fed_ = 0;
 
-  // What the piece being fed made: its line ends, then the lines that
-  // ended, with the last terminator of each, as the walk reaches them.
+  // What the piece being fed made: its line ends, and the terminators judged
+  // in it, behind the last one before it and ahead of an end mark.
   AppendedLines appended_;
-  std::vector<LineEnd> lines_ended_;
+  std::vector<JudgedTerminator> judged_;
 
   // Where the blank lines after the front begin.
   Queue<uint64_t> blank_lines_;

@@ -69,6 +69,9 @@ class TerminatorScanner {
   // whether a vowel stands from it, or from |from| when there is none, to |to|.
   void LookAt(const TextWindow& text, uint64_t from, uint64_t to, uint64_t* last_opener,
               bool* vowel) const;
+  // The same for a word the sixteen bytes before |to| do not settle.
+  void LookAtLongWord(const TextWindow& text, uint64_t from, uint64_t to, uint64_t* last_opener,
+                      bool* vowel) const;
   bool HasVowel(const TextWindow& text, uint64_t from, uint64_t to) const;
 
   const CharClasses& classes_;
@@ -81,6 +84,34 @@ class TerminatorScanner {
   uint64_t last_opener_ = 0;
   bool vowel_since_opener_ = false;
 };
+
+// Inline, since it runs for every followed terminator and mostly settles
+// the word with one look.
+inline void TerminatorScanner::LookAt(const TextWindow& text, uint64_t from, uint64_t to,
+                                      uint64_t* last_opener, bool* vowel) const {
+  // Words are mostly short: one look at the sixteen bytes up to |to| mostly
+  // finds the opener, and gives the vowels with it.
+  const size_t count = static_cast<size_t>(to - from + 1);
+  unsigned openers = 0;
+  unsigned vowels = 0;
+  if (to >= text.first + 15 && classes_.HasAsciiVowelsOnly() &&
+      simd::WordMasks(text.bytes.data() + (to - 15 - text.first), &openers, &vowels)) {
+    const unsigned looked_at = (0xFFFFu << (16 - std::min<size_t>(count, 16))) & 0xFFFFu;
+    openers &= looked_at;
+    vowels &= looked_at;
+    if (openers != 0) {
+      const int top = 31 - __builtin_clz(openers);
+      *last_opener = to - 15 + static_cast<uint64_t>(top);
+      *vowel = (vowels >> top) != 0;
+      return;
+    }
+    if (count <= 16) {
+      *vowel = vowels != 0;
+      return;
+    }
+  }
+  LookAtLongWord(text, from, to, last_opener, vowel);
+}
 
 inline void TerminatorScanner::Judge(const TextWindow& text, Terminator* t) {
   // Bring the word state up to the byte before the terminator, looking only
@@ -125,8 +156,11 @@ bool TerminatorScanner::Walk(const TextWindow& text, uint64_t last, Each&& each)
          terminators &= terminators - 1) {
       Terminator t;
       t.position = at + static_cast<unsigned>(__builtin_ctzll(terminators));
-      // The byte after the end of the text reads as a space.
-      t.followed = t.position == text_last || classes_.Is(text.At(t.position + 1), kFollower);
+      // The byte after the end of the text reads as a space. The last byte
+      // is looked up in its place, a terminator and so no follower, so that
+      // whether a follower comes costs no branch: it goes either way.
+      const uint64_t after = std::min(t.position + 1, text_last);
+      t.followed = (t.position == text_last) | classes_.Is(text.At(after), kFollower);
       if (t.followed) Judge(text, &t);
       if (!each(static_cast<const Terminator&>(t))) {
         walked_ = t.position;

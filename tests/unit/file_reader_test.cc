@@ -221,7 +221,14 @@ TEST_F(FileReaderTest, AgreesWithTheLiteralLoopOnLongTexts) {
   std::string lf_line;
   while (lf_line.size() < 100 * 1024) lf_line += "A sentence of words.\nAnd (st. J. more)\n";
   const std::string no_end(200 * 1024, 'w');
-  for (const std::string* contents : std::vector<const std::string*>{&prose, &lf_line, &no_end}) {
+  // Short lines, each a chunk of its own, over several reads: the pending
+  // text is compacted between two lines of one read.
+  std::string short_lines;
+  for (int k = 1; short_lines.size() < 200 * 1024; ++k) {
+    short_lines += "Line " + std::to_string(k) + " is here.\r\n";
+  }
+  for (const std::string* contents :
+       std::vector<const std::string*>{&prose, &lf_line, &no_end, &short_lines}) {
     EXPECT_EQ(ReadAloud(*contents), oracle::ReadAloud(*contents));
   }
 }

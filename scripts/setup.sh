@@ -43,5 +43,9 @@ if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Without --tests the test frameworks are not installed, so the tests are not
+# configured either.
+tests_wanted=OFF
+[[ "${1:-}" == "--tests" ]] && tests_wanted=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOXIRA_BUILD_TESTS=$tests_wanted >/dev/null
 cmake --build build

@@ -6,8 +6,8 @@ set(CMAKE_SYSTEM_PROCESSOR x86)
 
 set(VOXIRA_MINGW_TRIPLE i686-w64-mingw32)
 # The win32 thread model: the runtime's locks call Windows directly. The posix
-# model would link winpthread into every program, a third of VOXIRA.EXE for
-# a program with one thread.
+# model would link winpthread (about 31 KB) into every program, for a program
+# with one thread.
 find_program(CMAKE_CXX_COMPILER NAMES ${VOXIRA_MINGW_TRIPLE}-g++-win32 REQUIRED)
 find_program(CMAKE_C_COMPILER NAMES ${VOXIRA_MINGW_TRIPLE}-gcc-win32 REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${VOXIRA_MINGW_TRIPLE}-windres REQUIRED)

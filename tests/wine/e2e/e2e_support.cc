@@ -8,11 +8,17 @@
 
 #include "common/boxes.h"
 #include "common/log_escape.h"
+#include "common/set_up.h"
 #include "voice/test_voice.h"
 
 namespace voxira_e2e {
 
 namespace {
+
+using voxira_wine::Check;
+using voxira_wine::FromUnixPath;
+using voxira_wine::SetMachineValue;
+using voxira_wine::Wide;
 
 constexpr wchar_t kClasses[] = L"Software\\Classes";
 constexpr wchar_t kProgIdKey[] = L"Software\\Classes\\SAPI.SpVoice.1";
@@ -23,36 +29,6 @@ constexpr DWORD kRunDeadlineMs = 60000;
 
 std::wstring g_wine_voice_clsid;
 std::string g_work_folder;
-
-// A path of the build tree (a Unix path) as Wine sees it: on drive Z:.
-std::string FromUnixPath(const char* path) {
-  std::string windows = std::string("Z:") + path;
-  for (char& c : windows) {
-    if (c == '/') c = '\\';
-  }
-  return windows;
-}
-
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "e2e set-up failed: %s (error %lu)\n", what, GetLastError());
-    std::exit(2);
-  }
-}
-
-void SetDefaultValue(const std::wstring& key, const std::wstring& name, const std::wstring& value) {
-  HKEY handle;
-  Check(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                        &handle, nullptr) == ERROR_SUCCESS,
-        "RegCreateKeyExW");
-  Check(RegSetValueExW(handle, name.empty() ? nullptr : name.c_str(), 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS,
-        "RegSetValueExW");
-  RegCloseKey(handle);
-}
 
 std::wstring DefaultValue(const std::wstring& key) {
   wchar_t value[256];
@@ -67,8 +43,8 @@ void DeleteProgId() {
 }
 
 void PointProgIdAt(const std::wstring& clsid) {
-  SetDefaultValue(kProgIdKey, L"", L"Speech Voice");
-  SetDefaultValue(kProgIdClsidKey, L"", clsid);
+  SetMachineValue(kProgIdKey, nullptr, L"Speech Voice");
+  SetMachineValue(kProgIdClsidKey, nullptr, clsid);
 }
 
 void SetVariable(const char* name, const std::string& value) {
@@ -77,12 +53,7 @@ void SetVariable(const char* name, const std::string& value) {
 
 std::string LogPath() { return g_work_folder + "voice.log"; }
 
-double Seconds() {
-  LARGE_INTEGER now, frequency;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+double Seconds() { return static_cast<double>(voxira_wine::Microseconds()) / 1e6; }
 
 std::string Escaped(const std::wstring& text) {
   return voxira::EscapedForLog(text.data(), text.size());
@@ -95,24 +66,17 @@ std::string WorkFolder() { return g_work_folder; }
 std::string TestVoicePath() { return FromUnixPath(VOXIRA_E2E_TEST_VOICE); }
 
 void SetUpSuite() {
-  char temp[MAX_PATH];
-  Check(GetTempPathA(sizeof temp, temp) > 0, "GetTempPathA");
-  // A fresh folder of its own, whatever earlier runs left behind.
-  for (int n = 1;; ++n) {
-    g_work_folder = std::string(temp) + "voxira e2e " + std::to_string(n) + "\\";
-    if (CreateDirectoryA(g_work_folder.c_str(), nullptr)) break;
-    Check(GetLastError() == ERROR_ALREADY_EXISTS && n < 1000, "CreateDirectoryA");
-  }
+  g_work_folder = voxira_wine::MakeFreshFolder("voxira e2e");
   Check(CopyFileA(FromUnixPath(VOXIRA_E2E_PROGRAM).c_str(), ProgramPath().c_str(), FALSE) != 0,
         "CopyFileA VOXIRA.EXE");
   g_wine_voice_clsid = DefaultValue(kProgIdClsidKey);
   Check(!g_wine_voice_clsid.empty(), "Wine's SAPI.SpVoice.1 is not registered");
-  SetDefaultValue(std::wstring(kClasses) + L"\\CLSID\\" + TEST_VOICE_CLSID_STRING, L"",
+  SetMachineValue(std::wstring(kClasses) + L"\\CLSID\\" + TEST_VOICE_CLSID_STRING, nullptr,
                   L"VOXIRA test voice");
   const std::wstring server =
       std::wstring(kClasses) + L"\\CLSID\\" + TEST_VOICE_CLSID_STRING + L"\\InprocServer32";
-  SetDefaultValue(server, L"", Wide(TestVoicePath()));
-  SetDefaultValue(server, L"ThreadingModel", L"Apartment");
+  SetMachineValue(server, nullptr, Wide(TestVoicePath()));
+  SetMachineValue(server, L"ThreadingModel", L"Apartment");
 }
 
 void TearDownSuite() { RegisterVoice(VoiceClass::kWineVoice); }

@@ -20,10 +20,18 @@
 
 #include "common/boxes.h"
 #include "common/log_escape.h"
+#include "common/set_up.h"
 #include "front/about_box.h"
 #include "sapi/tone_engine.h"
 
 namespace {
+
+using voxira_wine::Check;
+using voxira_wine::FromUnixPath;
+using voxira_wine::Microseconds;
+using voxira_wine::SetMachineValue;
+using voxira_wine::Setting;
+using voxira_wine::Wide;
 
 constexpr wchar_t kVoicesKey[] = L"Software\\Microsoft\\Speech\\Voices";
 constexpr wchar_t kTokenKey[] = L"Software\\Microsoft\\Speech\\Voices\\Tokens\\VoxiraTone";
@@ -34,65 +42,23 @@ constexpr double kMaxExitAfterToneMs = 700;
 
 std::string g_folder;  // the tests' own folder, with a trailing backslash
 
-long long Microseconds() {
-  LARGE_INTEGER now, frequency;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&frequency);
-  return now.QuadPart / frequency.QuadPart * 1000000 +
-         now.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
-}
-
-std::string Setting(const char* name) {
-  char value[1024];
-  const DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
-  return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
-}
-
-// A path of the build tree (a Unix path) as Wine sees it: on drive Z:.
-std::string FromUnixPath(const char* path) {
-  std::string windows = std::string("Z:") + path;
-  for (char& c : windows) {
-    if (c == '/') c = '\\';
-  }
-  return windows;
-}
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "set-up failed: %s (error %lu)\n", what, GetLastError());
-    std::exit(2);
-  }
-}
-
-void SetValue(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
-  HKEY handle;
-  Check(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                        &handle, nullptr) == ERROR_SUCCESS,
-        "RegCreateKeyExW");
-  Check(RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS,
-        "RegSetValueExW");
-  RegCloseKey(handle);
-}
-
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
 // The tone engine as the default voice: its class, a voice token naming it,
 // and that token as the speech API's default.
 void RegisterToneVoice() {
   const std::wstring server =
       std::wstring(L"Software\\Classes\\CLSID\\") + TONE_ENGINE_CLSID_STRING + L"\\InprocServer32";
-  SetValue(server, nullptr, Wide(FromUnixPath(VOXIRA_SAPI_ENGINE)));
-  SetValue(server, L"ThreadingModel", L"Both");
-  SetValue(kTokenKey, nullptr, L"VOXIRA tone voice");
-  SetValue(kTokenKey, L"CLSID", TONE_ENGINE_CLSID_STRING);
+  SetMachineValue(server, nullptr, Wide(FromUnixPath(VOXIRA_SAPI_ENGINE)));
+  SetMachineValue(server, L"ThreadingModel", L"Both");
+  SetMachineValue(kTokenKey, nullptr, L"VOXIRA tone voice");
+  SetMachineValue(kTokenKey, L"CLSID", TONE_ENGINE_CLSID_STRING);
   const std::wstring attributes = std::wstring(kTokenKey) + L"\\Attributes";
-  SetValue(attributes, L"Language", L"409");
-  SetValue(attributes, L"Name", L"VOXIRA tone voice");
-  SetValue(attributes, L"Gender", L"Female");
-  SetValue(attributes, L"Age", L"Adult");
-  SetValue(attributes, L"Vendor", L"VOXIRA");
-  SetValue(kVoicesKey, L"DefaultDefaultTokenId", std::wstring(L"HKEY_LOCAL_MACHINE\\") + kTokenKey);
+  SetMachineValue(attributes, L"Language", L"409");
+  SetMachineValue(attributes, L"Name", L"VOXIRA tone voice");
+  SetMachineValue(attributes, L"Gender", L"Female");
+  SetMachineValue(attributes, L"Age", L"Adult");
+  SetMachineValue(attributes, L"Vendor", L"VOXIRA");
+  SetMachineValue(kVoicesKey, L"DefaultDefaultTokenId",
+                  std::wstring(L"HKEY_LOCAL_MACHINE\\") + kTokenKey);
 }
 
 std::string ProgramPath() { return g_folder + "VOXIRA.EXE"; }
@@ -101,13 +67,7 @@ std::string EngineLogPath() { return g_folder + "engine.log"; }
 class SuiteEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    char temp[MAX_PATH];
-    Check(GetTempPathA(sizeof temp, temp) > 0, "GetTempPathA");
-    for (int n = 1;; ++n) {
-      g_folder = std::string(temp) + "voxira sapi " + std::to_string(n) + "\\";
-      if (CreateDirectoryA(g_folder.c_str(), nullptr)) break;
-      Check(GetLastError() == ERROR_ALREADY_EXISTS && n < 1000, "CreateDirectoryA");
-    }
+    g_folder = voxira_wine::MakeFreshFolder("voxira sapi");
     Check(CopyFileA(FromUnixPath(VOXIRA_SAPI_PROGRAM).c_str(), ProgramPath().c_str(), FALSE) != 0,
           "CopyFileA VOXIRA.EXE");
     RegisterToneVoice();

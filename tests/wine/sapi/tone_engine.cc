@@ -17,6 +17,7 @@
 
 #include "common/class_object.h"
 #include "common/log_escape.h"
+#include "common/set_up.h"
 
 // The engine side of the speech API. Not in the anonymous namespace: the
 // compiler would then take the speech API's own objects, which implement
@@ -74,14 +75,7 @@ using speech_engine::kActionAbort;
 using speech_engine::kFormatIdWaveFormatEx;
 using speech_engine::kIidTtsEngine;
 using speech_engine::SPVTEXTFRAG;
-
-long long Microseconds() {
-  LARGE_INTEGER now, frequency;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&frequency);
-  return now.QuadPart / frequency.QuadPart * 1000000 +
-         now.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
-}
+using voxira_wine::Microseconds;
 
 // Appends "<microseconds> <line>" to the log, opening it for every line so
 // that nothing is lost when the process ends.

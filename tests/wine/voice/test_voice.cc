@@ -15,24 +15,14 @@
 
 #include "common/class_object.h"
 #include "common/log_escape.h"
+#include "common/set_up.h"
 
 namespace {
 
+using voxira_wine::Microseconds;
+using voxira_wine::Setting;
+
 LONG g_voices_made = 0;
-
-std::string Setting(const char* name) {
-  char value[1024];
-  const DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
-  return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
-}
-
-long long Microseconds() {
-  LARGE_INTEGER now, frequency;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&frequency);
-  return now.QuadPart / frequency.QuadPart * 1000000 +
-         now.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
-}
 
 // Appends "<microseconds> <event> <voice> <fields>" to the log. The file is
 // opened for every line, so that nothing is lost when the program is killed.

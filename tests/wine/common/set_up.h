@@ -1,0 +1,80 @@
+#ifndef VOXIRA_TESTS_WINE_COMMON_SET_UP_H_
+#define VOXIRA_TESTS_WINE_COMMON_SET_UP_H_
+
+// Small pieces that the Wine tests and their COM servers share: the clock
+// their logs are stamped with, settings from the environment, and the set-up
+// of a suite (its own folder, paths of the build tree, registry values).
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace voxira_wine {
+
+// Microseconds on the performance counter, which the tests and the servers
+// they start share, so their stamps can be compared.
+inline long long Microseconds() {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return now.QuadPart / frequency.QuadPart * 1000000 +
+         now.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
+}
+
+// An environment variable's value, empty when it is unset or too long.
+inline std::string Setting(const char* name) {
+  char value[1024];
+  const DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
+  return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
+}
+
+inline std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// A path of the build tree (a Unix path) as Wine sees it: on drive Z:.
+inline std::string FromUnixPath(const char* path) {
+  std::string windows = std::string("Z:") + path;
+  for (char& c : windows) {
+    if (c == '/') c = '\\';
+  }
+  return windows;
+}
+
+// A suite that cannot be set up ends at once, with exit code 2.
+inline void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "set-up failed: %s (error %lu)\n", what, GetLastError());
+    std::exit(2);
+  }
+}
+
+// A fresh folder of the suite's own in the temporary folder, "<name> <n>\",
+// whatever earlier runs left behind.
+inline std::string MakeFreshFolder(const std::string& name) {
+  char temp[MAX_PATH];
+  Check(GetTempPathA(sizeof temp, temp) > 0, "GetTempPathA");
+  for (int n = 1;; ++n) {
+    const std::string folder = std::string(temp) + name + " " + std::to_string(n) + "\\";
+    if (CreateDirectoryA(folder.c_str(), nullptr)) return folder;
+    Check(GetLastError() == ERROR_ALREADY_EXISTS && n < 1000, "CreateDirectoryA");
+  }
+}
+
+// Sets a string value under HKEY_LOCAL_MACHINE; a null |name| sets the key's
+// default value.
+inline void SetMachineValue(const std::wstring& key, const wchar_t* name,
+                            const std::wstring& value) {
+  HKEY handle;
+  Check(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &handle, nullptr) == ERROR_SUCCESS,
+        "RegCreateKeyExW");
+  Check(RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS,
+        "RegSetValueExW");
+  RegCloseKey(handle);
+}
+
+}  // namespace voxira_wine
+
+#endif  // VOXIRA_TESTS_WINE_COMMON_SET_UP_H_

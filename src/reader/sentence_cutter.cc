@@ -6,8 +6,9 @@ namespace voxira {
 
 namespace {
 
-// Dropping the front of the text is put off until this much has been cut, so
-// that moving the rest down costs no more than the text it gets rid of.
+// Dropping the front of the text is put off until this much has been cut and
+// at least as much as is left, so that moving the rest down costs no more
+// than the text it gets rid of.
 constexpr uint64_t kCompactAfter = 64 * 1024;
 
 // A pending text this large is taken to be a file without cuts, and is given
@@ -52,6 +53,7 @@ SentenceCutter::SentenceCutter(const CharClasses& classes)
     : classes_(classes), scanner_(classes_) {}
 
 void SentenceCutter::Feed(std::string_view bytes, const ChunkSink& speak) {
+  DropCutText();
   MakeRoomFor(bytes.size());
   appended_.Clear();
   lines_.Append(bytes, &text_, &appended_);
@@ -207,7 +209,12 @@ void SentenceCutter::CutAt(uint64_t end, const ChunkSink& speak) {
 
   sentence_ends_.DropUpTo(front_);
   opener_bound_.DropUpTo(front_);
-  // Nothing up to the front is looked at again.
+}
+
+// Nothing up to the front is looked at again. It is dropped between two
+// pieces, when what is left behind it is mostly the end of one line, not the
+// rest of a piece.
+void SentenceCutter::DropCutText() {
   const uint64_t consumed = front_ + 1 - text_first_;
   if (consumed >= kCompactAfter && consumed * 2 >= text_.size()) {
     text_.EraseFront(static_cast<size_t>(consumed));

@@ -115,6 +115,7 @@ class SentenceCutter {
   bool StartsOverFromFront(const LineEnd& line) const;
   uint64_t FirstSentenceEndAfter(uint64_t after, uint64_t last) const;
   void CutAt(uint64_t end, const ChunkSink& speak);
+  void DropCutText();
   uint64_t End() const { return text_first_ + text_.size() - 1; }
   TextWindow Window() const { return TextWindow{text_.view(), text_first_}; }
 

@@ -66,11 +66,10 @@ void SentenceCutter::Feed(std::string_view bytes, const ChunkSink& speak) {
   // follows it.
   JudgeUpTo(lines_.InLine() ? End() - 1 : End());
   size_t passed = 1;  // judged_[passed - 1] is the last terminator so far
-  // The line ends are offsets in the text as it was before the cuts below,
-  // which may drop its front.
-  const uint64_t first = text_first_;
+  // The cuts below leave the text where it is until the next piece, so the
+  // line ends, offsets in it, stay true.
   for (const size_t line_end : appended_.line_ends) {
-    const uint64_t last = first + line_end - 1;
+    const uint64_t last = text_first_ + line_end - 1;
     passed = PassJudgedUpTo(passed, last);
     const JudgedTerminator& t = judged_[passed - 1];
     SearchLine({last, t.position, t.followed}, true, speak);

@@ -71,30 +71,6 @@ inline unsigned MaskOf(const char* at) {
 }
 #endif
 
-// The offset of the first byte of |size| at |data| that is in the set, or
-// |size| when there is none.
-template <const char* kSet>
-inline size_t FindFirstOf(const char* data, size_t size) {
-  size_t at = 0;
-#if defined(__SSE2__)
-  if (size >= 16) {
-    for (; size - at >= 16; at += 16) {
-      const unsigned mask = MaskOf<kSet>(data + at);
-      if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(mask));
-    }
-    if (at == size) return size;
-    // The last sixteen bytes, less those already looked at.
-    const size_t block = size - 16;
-    const unsigned mask = MaskOf<kSet>(data + block) >> (at - block);
-    return mask != 0 ? at + static_cast<size_t>(__builtin_ctz(mask)) : size;
-  }
-#endif
-  for (; at < size; ++at) {
-    if (IsMember<kSet>(data[at])) return at;
-  }
-  return size;
-}
-
 // Bit i is set when byte i of the |count| bytes at |data| (at most 64) is
 // in the set. A whole 64 are looked at as four times sixteen, so that a
 // search takes one branch for the lot.

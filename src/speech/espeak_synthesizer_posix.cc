@@ -15,7 +15,8 @@ constexpr int kBufferMs = 50;
 // The library passes the user data of the synthesis with every event, so the
 // sink needs no global of its own.
 int OnSynth(short* samples, int count, espeak_EVENT* events) {
-  // No samples marks the end of the synthesis; a count of zero does not.
+  // Nothing to hand on: no samples marks the end of the synthesis, and a
+  // count of zero is an empty buffer within it.
   if (samples == nullptr || events == nullptr || count <= 0) return 0;
   SampleSink* sink = static_cast<SampleSink*>(events->user_data);
   if (sink == nullptr) return 1;
@@ -43,13 +44,13 @@ bool EspeakSynthesizer::Start() {
   return sample_rate_ > 0;
 }
 
-bool EspeakSynthesizer::Synthesize(const char* text, size_t size, SampleSink& sink) {
+void EspeakSynthesizer::Synthesize(const char* text, size_t size, SampleSink& sink) {
   // Bytes as they stand: UTF-8 when they are valid UTF-8, else 8-bit. The
   // sentence pause at the end is asked for so that the player can hold it
-  // back and play it only when another text follows.
-  const espeak_ng_STATUS status = espeak_ng_Synthesize(
-      text, size + 1, 0, POS_CHARACTER, 0, espeakCHARS_AUTO | espeakENDPAUSE, nullptr, &sink);
-  return status == ENS_OK;
+  // back and play it only when another text follows. Whether the sink broke
+  // or stopped the synthesis, the sink itself tells.
+  espeak_ng_Synthesize(text, size + 1, 0, POS_CHARACTER, 0, espeakCHARS_AUTO | espeakENDPAUSE,
+                       nullptr, &sink);
 }
 
 }  // namespace voxira

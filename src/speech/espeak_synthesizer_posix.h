@@ -23,7 +23,7 @@ class EspeakSynthesizer : public Synthesizer {
   int sample_rate() const { return sample_rate_; }
 
   // Ends |text| with the pause that ends a sentence.
-  bool Synthesize(const char* text, size_t size, SampleSink& sink) override;
+  void Synthesize(const char* text, size_t size, SampleSink& sink) override;
 
  private:
   int sample_rate_ = 0;

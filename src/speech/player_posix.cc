@@ -109,7 +109,7 @@ bool Player::Play(const int16_t* samples, size_t count) {
 
 bool Player::FinishText() {
   if (!output_) return false;
-  if (drained_ || written_since_drain_ == 0) return true;
+  if (written_since_drain_ == 0) return true;
   bool ok;
   {
     OutputCall call(*this);
@@ -154,9 +154,8 @@ bool Player::Reconnect() {
 
 bool Player::WriteSamples(const int16_t* samples, size_t count) {
   if (count == 0) return true;
-  if (drained_ || written_since_drain_ == 0) {
+  if (written_since_drain_ == 0) {
     drained_ = false;
-    written_since_drain_ = 0;
     first_write_at_ = clock_.Now();
   }
   bool ok;

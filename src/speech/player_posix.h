@@ -132,7 +132,8 @@ class Player {
   // Silent samples seen but not yet played.
   int64_t held_silence_ = 0;
   // True when the stream has played everything written (drained), so that
-  // the next sound starts after a gap of silence.
+  // the next sound starts after a gap of silence; nothing has been written
+  // since then.
   bool drained_ = false;
   SteadyClock::time_point drained_at_;
   // Samples written since the stream last ran dry, and when the first was.

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <system_error>
-#include <utility>
 
 #include "speech/quiet_stderr_posix.h"
 
@@ -166,14 +165,11 @@ SpeechEngine::Outcome SpeechEngine::SpeakJob(const Job& job) {
   for (;;) {
     Sink sink(*this, job.ticket);
     size_t offset = 0;
-    bool stopped = false;
     while (offset < job.text.size() && !sink.broken) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (StoppedLocked(job.ticket)) {
-          stopped = true;
-          break;
-        }
+        // A job once stopped stays stopped, so the sink tells so below too.
+        if (StoppedLocked(job.ticket)) break;
         const std::string_view rest = job.text.substr(offset);
         const size_t length = NextPieceLength(rest, kPieceBytes);
         CopyPiece(rest.substr(0, length), &piece_);
@@ -184,7 +180,7 @@ SpeechEngine::Outcome SpeechEngine::SpeakJob(const Job& job) {
       synthesizer_.Synthesize(piece_.c_str(), piece_.size(), sink);
     }
     if (!sink.broken) {
-      if (stopped || sink.Stopped()) {
+      if (sink.Stopped()) {
         player_.AbandonText();
         return Outcome::kCancelled;
       }

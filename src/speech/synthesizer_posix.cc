@@ -6,7 +6,9 @@ namespace voxira {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
+// A byte a piece may be cut after. NUL counts: the cut is chosen before NUL
+// becomes a space in the copy.
+bool IsCutBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
 
 }  // namespace
 
@@ -17,10 +19,10 @@ size_t NextPieceLength(std::string_view text, size_t max_bytes) {
   // stays with the piece.
   for (size_t i = max_bytes - 1; i > 0; --i) {
     const char c = text[i - 1];
-    if ((c == '.' || c == '!' || c == '?') && IsBlank(text[i])) return i + 1;
+    if ((c == '.' || c == '!' || c == '?') && IsCutBlank(text[i])) return i + 1;
   }
   for (size_t i = max_bytes; i > 0; --i) {
-    if (IsBlank(text[i - 1])) return i;
+    if (IsCutBlank(text[i - 1])) return i;
   }
   // No blank at all: cut before the lead byte of a UTF-8 sequence.
   size_t cut = max_bytes;

@@ -23,9 +23,9 @@ class Synthesizer {
   virtual ~Synthesizer() = default;
 
   // Synthesises the NUL-terminated |text| of |size| bytes (NUL not counted)
-  // and hands the samples to |sink| as they are made. Returns false when the
-  // sink stopped it or the synthesis failed.
-  virtual bool Synthesize(const char* text, size_t size, SampleSink& sink) = 0;
+  // and hands the samples to |sink| as they are made, until the sink stops
+  // it. A text the synthesiser cannot take gives no samples, or fewer.
+  virtual void Synthesize(const char* text, size_t size, SampleSink& sink) = 0;
 };
 
 // Length of the next piece of |text| to hand to the synthesiser, at most

@@ -12,10 +12,10 @@
 //
 // The library keeps global state and is not thread-safe, so the process has
 // one engine, started at the first voice object, and every library call is
-// made on its one worker thread. The audio stream stays open for the life of
-// the process, which keeps the creation of a voice object after the first
-// one cheap: a voice object is a handle that queues texts and waits for
-// them.
+// made on its one worker thread. The audio stream stays open from one text
+// to the next (a new one is opened only after the sound server broke it),
+// which keeps the creation of a voice object after the first one cheap: a
+// voice object is a handle that queues texts and waits for them.
 
 #include <algorithm>
 #include <chrono>

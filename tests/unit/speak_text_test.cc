@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 
 #include "fakes/fake_platform.h"
@@ -70,6 +71,33 @@ TEST_F(SpeakTextTest, PacingPausesFollowTheLineEnds) {
     for (int i = 0; i < c.pacing_pauses; ++i) want.push_back("pause 10");
     want.insert(want.end(), {"pause 100", "poll 100", "release"});
     EXPECT_EQ(f.log, want);
+  }
+}
+
+// The pairs counted sixteen bytes at a time against a plain walk from left
+// to right, on texts of CRs, LFs and letters, some long enough that the
+// block counters must be added up on the way.
+TEST_F(SpeakTextTest, PacingPausesAgreeWithAPlainCountOnGeneratedTexts) {
+  std::mt19937 random(20070605);
+  const char bytes[] = {'\r', '\n', 'a'};
+  for (int round = 0; round < 400; ++round) {
+    const size_t length = 1 + random() % (round % 20 == 0 ? 9000 : 600);
+    std::string text(length, 'a');
+    for (char& c : text) c = bytes[random() % 3];
+    int pairs = 0;
+    for (size_t at = 0; at + 1 < text.size();) {
+      if (text[at] == '\r' && text[at + 1] == '\n') {
+        ++pairs;
+        at += 2;
+      } else {
+        ++at;
+      }
+    }
+    const bool ends_with_pair = text.size() >= 2 && text.substr(text.size() - 2) == "\r\n";
+    SCOPED_TRACE(testing::PrintToString(text));
+    FakePlatform f;
+    SpeakText(text, f.voices, f.desktop);
+    EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "pause 10"), pairs + (ends_with_pair ? 0 : 1));
   }
 }
 

@@ -351,16 +351,15 @@ TEST(TextPiecesTest, NulBytesBecomeSpaces) {
 // the pieces it was given.
 class FakeSynthesizer : public Synthesizer {
  public:
-  bool Synthesize(const char* text, size_t size, SampleSink& sink) override {
+  void Synthesize(const char* text, size_t size, SampleSink& sink) override {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       pieces_.emplace_back(text, size);
     }
     const std::vector<int16_t> samples(10, 1000);
     for (size_t i = 0; i < size; ++i) {
-      if (!sink.OnSamples(samples.data(), samples.size())) return false;
+      if (!sink.OnSamples(samples.data(), samples.size())) return;
     }
-    return true;
   }
   std::vector<std::string> Pieces() {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -27,11 +27,6 @@ for case in "${cases[@]}"; do
   read -r -a assignments <<<"$environment"
   LAUNCH=(env "${assignments[@]}")
   run_recorded "$said"
-  [[ -z "$OUT$ERR" && "$CODE" == 0 ]] || fail "$environment: exit $CODE, printed '$OUT$ERR'"
-  if within_ratio "$SPOKEN" "$want" 0.92 1.08; then
-    pass "$environment: ${SPOKEN}s of speech, espeak-ng's $voice reading ${want}s"
-  else
-    fail "$environment: ${SPOKEN}s of speech where espeak-ng's $voice reading takes ${want}s"
-  fi
+  expect_spoken_like "$environment, read in $voice" "$want" 0.92 1.08
 done
 finish

@@ -237,13 +237,14 @@ VOXIRA=${1:?usage: $0 PATH-TO-VOXIRA}
 VOXIRA=$(realpath "$VOXIRA")
 
 # After run_recorded: the run printed nothing, exited 0 and spoke about as
-# long as espeak-ng reads the same text (WANT seconds).
-#   expect_spoken_like LABEL WANT
+# long as espeak-ng reads the same text (WANT seconds): from LO to HI times
+# that, 0.7 to 1.4 unless given.
+#   expect_spoken_like LABEL WANT [LO HI]
 expect_spoken_like() {
-  local label=$1 want=$2
+  local label=$1 want=$2 lo=${3:-0.7} hi=${4:-1.4}
   [[ -z "$OUT$ERR" ]] || fail "$label: printed '$OUT$ERR'"
   [[ "$CODE" == 0 ]] || fail "$label: exit code $CODE"
-  if within_ratio "$SPOKEN" "$want" 0.7 1.4; then
+  if within_ratio "$SPOKEN" "$want" "$lo" "$hi"; then
     pass "$label: ${SPOKEN}s of speech, espeak-ng ${want}s"
   else
     fail "$label: ${SPOKEN}s of speech where espeak-ng takes ${want}s"

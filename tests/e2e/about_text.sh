@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The usage requests and the GNU options print on stdout, byte for byte, and
 # nothing on stderr; they exit 0 and speak nothing, also with a sound server
-# to hear them. Anything more than the option alone is a text to speak.
+# to hear them. (Anything more than the option alone is a text to speak;
+# speaks_tail.sh hears that.)
 source "$(dirname "$0")/lib.sh"
 start_server
 
@@ -23,14 +24,5 @@ for case in "${cases[@]}"; do
   else
     fail "'$arg': exit $CODE, peak $PEAK, stderr '$ERR', stdout differs by: $(diff <(cat -A "$WORK/out") <(cat -A "$want") | head -5)"
   fi
-done
-
-# The options count only on their own.
-for tail in "--help please" "--version 2"; do
-  printf '%s\n' "$tail" >"$WORK/said.txt"
-  want=$(espeak_seconds "$WORK/said.txt")
-  read -r -a args <<<"$tail"
-  run_recorded "${args[@]}"
-  expect_spoken_like "'$tail'" "$want"
 done
 finish

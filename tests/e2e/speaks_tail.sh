@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command tail is spoken into the audio server: a literal text, the DATE
-# keyword and the empty tail (the greeting) each sound about as long as
-# espeak-ng's own reading of the text VOXIRA is meant to say.
+# keyword, the empty tail (the greeting) and an option with more after it
+# each sound about as long as espeak-ng's own reading of the text VOXIRA is
+# meant to say.
 source "$(dirname "$0")/lib.sh"
 start_server
 
@@ -11,6 +12,9 @@ cases=(
   "Hello world|Hello world"
   "DATE|$today"
   "|Hello? Is this thing on? Can you hear me?"
+  # The options count only on their own: anything more is a text to speak.
+  "--help please|--help please"
+  "--version 2|--version 2"
 )
 
 for case in "${cases[@]}"; do

@@ -10,11 +10,11 @@ base=(build-essential cmake ninja-build pkg-config libespeak-ng-dev espeak-ng-da
       libasound2-dev)
 # The Linux tests: a private PulseAudio server to record from, and the tools
 # that measure what it recorded; GNU time for the benchmarks' peak memory.
-tests=(libgtest-dev googletest pulseaudio pulseaudio-utils sox espeak-ng procps time clang-format git
-       mmdebstrap)
+tests=(libgtest-dev googletest pulseaudio pulseaudio-utils sox espeak-ng procps time clang-format git)
 # The man page's render check, and the Debian package: its build, lintian, and
-# a clean Debian 12 root to install it in.
-tests+=(groff man-db dpkg-dev lintian)
+# mmdebstrap for the clean roots of the tests that need a system of their own
+# (a Debian 12 to install the package in, a Debian 13 for Wine 10).
+tests+=(groff man-db dpkg-dev lintian mmdebstrap)
 # The speech test against PipeWire's pulse server, run headless on a private
 # D-Bus session bus.
 tests+=(pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon)

@@ -26,7 +26,9 @@ windows=(g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 mingw-w64-i686-dev goo
 hardening=(clang libclang-rt-dev valgrind gdb)
 
 want=("${base[@]}")
+tests_wanted=OFF
 if [[ "${1:-}" == "--tests" ]]; then
+  tests_wanted=ON
   want+=("${tests[@]}" "${windows[@]}" "${hardening[@]}")
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
@@ -45,7 +47,5 @@ fi
 
 # Without --tests the test frameworks are not installed, so the tests are not
 # configured either.
-tests_wanted=OFF
-[[ "${1:-}" == "--tests" ]] && tests_wanted=ON
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOXIRA_BUILD_TESTS=$tests_wanted >/dev/null
 cmake --build build

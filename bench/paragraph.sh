@@ -47,7 +47,14 @@ awk -v v="$voxira_median" -v e="$espeak_median" 'BEGIN {
   printf "ratio      %.3f  target at most 1.03: %s\n", v / e, (v <= 1.03 * e) ? "met" : "MISSED" }'
 printf 'boundary silences, voxira:    %s\n' "$voxira_gaps"
 printf 'boundary silences, espeak-ng: %s\n' "$espeak_gaps"
-awk -v v="$voxira_gaps" -v e="$espeak_gaps" 'BEGIN {
-  n = split(v, a, " "); m = split(e, b, " "); ok = (n == m && n == 7)
-  for (i = 1; ok && i <= n; i++) ok = (a[i] >= 0.75 * b[i] && a[i] <= 1.25 * b[i])
-  printf "every boundary within 25%% of espeak-ng: %s\n", ok ? "met" : "MISSED" }'
+read -r -a got <<<"$voxira_gaps"
+read -r -a want <<<"$espeak_gaps"
+verdict=met
+if ((${#got[@]} == 7 && ${#want[@]} == 7)); then
+  for i in "${!want[@]}"; do
+    within_ratio "${got[i]}" "${want[i]}" 0.75 1.25 || verdict=MISSED
+  done
+else
+  verdict=MISSED
+fi
+echo "every boundary within 25% of espeak-ng: $verdict"

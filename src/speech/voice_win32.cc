@@ -24,26 +24,11 @@ constexpr DWORD kVoiceClassContext = CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER;
 constexpr LCID kCallLocale = LOCALE_SYSTEM_DEFAULT;
 
 // Member names are looked up in capitals; the engine's lookup ignores case.
-constexpr char kSpeakMember[] = "SPEAK";
-constexpr char kWaitUntilDoneMember[] = "WAITUNTILDONE";
+constexpr OLECHAR kSpeakMember[] = L"SPEAK";
+constexpr OLECHAR kWaitUntilDoneMember[] = L"WAITUNTILDONE";
 
 // Speak's flags, as a double: return at once and speak in the background.
 constexpr double kSpeakAsync = 1.0;
-
-// An ASCII member name as UTF-16, one unit for every byte, NUL included.
-template <size_t kLength>
-class WideName {
- public:
-  explicit WideName(const char (&name)[kLength]) {
-    for (size_t i = 0; i < kLength; ++i) {
-      units_[i] = static_cast<OLECHAR>(static_cast<unsigned char>(name[i]));
-    }
-  }
-  LPOLESTR get() { return units_; }
-
- private:
-  OLECHAR units_[kLength];
-};
 
 // The whole of |text|, NUL bytes included, converted from the ANSI code page.
 // A text that does not convert becomes the empty string.
@@ -140,10 +125,9 @@ class SapiVoice : public Voice {
   // Looks |name| up (again: nothing is cached between calls) and calls it
   // as a method. |result| is null when no answer is wanted, else an empty
   // VARIANT that receives it.
-  template <size_t kLength>
-  bool CallMethod(const char (&name)[kLength], DISPPARAMS params, VARIANT* result) {
-    WideName<kLength> wide_name(name);
-    LPOLESTR names[1] = {wide_name.get()};
+  bool CallMethod(const OLECHAR* name, DISPPARAMS params, VARIANT* result) {
+    // GetIDsOfNames takes the names as non-const but only reads them.
+    LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
     DISPID member = DISPID_UNKNOWN;
     if (FAILED(engine_->GetIDsOfNames(IID_NULL, names, 1, kCallLocale, &member))) return false;
     ExceptionRecord exception;

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "common/boxes.h"
-#include "common/log_escape.h"
 #include "common/set_up.h"
 #include "front/about_box.h"
 #include "sapi/tone_engine.h"

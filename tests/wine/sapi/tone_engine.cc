@@ -12,7 +12,6 @@
 #include <sapi.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "common/class_object.h"

@@ -333,32 +333,18 @@ TEST(SapiVoiceTest, PollsThatFailLateBoundAskTheVtableInterface) {
     std::vector<HRESULT> vtable_answers;
     // What each of three polls reports: 1 finished, 0 busy, -1 failed.
     std::vector<int> want;
-    std::vector<ULONG> want_timeouts;
   };
   const Case cases[] = {
-      {"late-bound answers: the vtable is never asked", S_OK, S_OK, true, {}, {1, 1, 1}, {}},
+      {"late-bound answers: the vtable is never asked", S_OK, S_OK, true, {}, {1, 1, 1}},
       {"stub member: busy, then finished",
        S_OK,
        DISP_E_EXCEPTION,
        true,
        {S_FALSE, S_OK, S_OK},
-       {0, 1, 1},
-       {100, 100, 100}},
-      {"unknown member",
-       DISP_E_UNKNOWNNAME,
-       S_OK,
-       true,
-       {S_FALSE, S_FALSE, S_OK},
-       {0, 0, 1},
-       {100, 100, 100}},
-      {"vtable fails too",
-       S_OK,
-       DISP_E_EXCEPTION,
-       true,
-       {E_NOTIMPL, E_FAIL, S_OK},
-       {-1, -1, 1},
-       {100, 100, 100}},
-      {"no vtable interface", S_OK, DISP_E_EXCEPTION, false, {}, {-1, -1, -1}, {}},
+       {0, 1, 1}},
+      {"unknown member", DISP_E_UNKNOWNNAME, S_OK, true, {S_FALSE, S_FALSE, S_OK}, {0, 0, 1}},
+      {"vtable fails too", S_OK, DISP_E_EXCEPTION, true, {E_NOTIMPL, E_FAIL, S_OK}, {-1, -1, 1}},
+      {"no vtable interface", S_OK, DISP_E_EXCEPTION, false, {}, {-1, -1, -1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -379,7 +365,9 @@ TEST(SapiVoiceTest, PollsThatFailLateBoundAskTheVtableInterface) {
       EXPECT_EQ(engine.lookups.size(), 3u) << "the late-bound call is tried first, every poll";
       EXPECT_LE(engine.vtable_requests, 1) << "the interface is asked for once at most";
     }
-    EXPECT_EQ(vtable.timeouts, c.want_timeouts);
+    // The vtable is asked once for every answer scripted for it, each time
+    // with the poll's own 100 ms.
+    EXPECT_EQ(vtable.timeouts, std::vector<ULONG>(c.vtable_answers.size(), 100));
     EXPECT_EQ(vtable.references, 1) << "the voice released the interface";
     EXPECT_EQ(engine.references, 1);
   }

@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -210,10 +207,8 @@ TEST_F(VoxiraTest, PollsThatKeepFailingEndTheWait) {
     if (event.kind == "invoke" && event.Field("member") != "SPEAK") ++polls;
   }
   // The test voice has no ISpVoice to ask instead, so the wait ends at the
-  // bound on failed polls, which grows with the text.
-  const int64_t bound = std::max<int64_t>(voxira::kMaxFailedPolls,
-                                          voxira::MinPollsBeforeGivingUp(std::strlen("Hello")));
-  EXPECT_EQ(lookups, bound);
+  // bound on failed polls, which grows with the text (five characters here).
+  EXPECT_EQ(lookups, voxira::MinPollsBeforeGivingUp(5));
   EXPECT_EQ(polls, 0);
   ASSERT_FALSE(voice.empty());
   EXPECT_EQ(voice.back().kind, "release");

@@ -112,7 +112,7 @@ start=$SECONDS
 bash scripts/debian-root.sh trixie "$root" --arch amd64,i386 \
   wine wine32:i386 xvfb pulseaudio pulseaudio-utils
 echo "== Debian 13 root in $root ($(du -sh "$root" | cut -f1)) ready in $((SECONDS - start)) s"
-mkdir -p "$root/stage" "$root$build"
+mkdir -p "$root/stage"
 cp "$repo/scripts/test-wine10.sh" "$root/stage/test-wine10.sh"
 
 # Enter the root in a mount and PID namespace of its own: the build output is

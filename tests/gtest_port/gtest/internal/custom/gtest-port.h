@@ -1,5 +1,5 @@
-#ifndef VOXIRA_TESTS_WINE_GTEST_PORT_GTEST_INTERNAL_CUSTOM_GTEST_PORT_H_
-#define VOXIRA_TESTS_WINE_GTEST_PORT_GTEST_INTERNAL_CUSTOM_GTEST_PORT_H_
+#ifndef VOXIRA_TESTS_GTEST_PORT_GTEST_INTERNAL_CUSTOM_GTEST_PORT_H_
+#define VOXIRA_TESTS_GTEST_PORT_GTEST_INTERNAL_CUSTOM_GTEST_PORT_H_
 
 // GoogleTest's hook for local settings, found before its own empty one. The
 // Windows build uses GCC's win32 thread model, whose library has no
@@ -35,4 +35,4 @@ class Notification {
 }  // namespace internal
 }  // namespace testing
 
-#endif  // VOXIRA_TESTS_WINE_GTEST_PORT_GTEST_INTERNAL_CUSTOM_GTEST_PORT_H_
+#endif  // VOXIRA_TESTS_GTEST_PORT_GTEST_INTERNAL_CUSTOM_GTEST_PORT_H_

@@ -1,9 +1,9 @@
 #ifndef VOXIRA_TESTS_WINE_COMMON_LOG_ESCAPE_H_
 #define VOXIRA_TESTS_WINE_COMMON_LOG_ESCAPE_H_
 
-// How the test voice writes UTF-16 text into its log, shared with the
-// end-to-end tests that build the lines they expect: printable ASCII as it
-// is, a backslash doubled, every other unit as \uHHHH.
+// How the test voice and the tone engine write UTF-16 text into their logs,
+// shared with the end-to-end tests that build the lines they expect:
+// printable ASCII as it is, a backslash doubled, every other unit as \uHHHH.
 
 #include <cstddef>
 #include <cstdio>

@@ -76,6 +76,10 @@ using speech_engine::kIidTtsEngine;
 using speech_engine::SPVTEXTFRAG;
 using voxira_wine::Microseconds;
 
+// The engine's own output format, mono 16-bit PCM, and its tone's pitch.
+constexpr int kToneSampleRate = 22050;
+constexpr int kToneFrequency = 880;
+
 // Appends "<microseconds> <line>" to the log, opening it for every line so
 // that nothing is lost when the process ends.
 void Log(const std::string& line) {

@@ -17,14 +17,13 @@
 //                                             backslash doubled, others \uXXXX)
 //   <microseconds> spoken <bytes written>     its last sample was written
 //   <microseconds> abort                      the speech API asked it to stop
+//   <microseconds> write-failed <code>        the speech API refused samples
+//                                             with this HRESULT (unsigned
+//                                             decimal); the rest is not played
 // The microseconds come from QueryPerformanceCounter.
 #define TONE_ENGINE_LOG_VARIABLE "VOXIRA_TONE_ENGINE_LOG"
 
 // Milliseconds of tone for every UTF-16 unit of a text.
 constexpr int kToneMsPerCharacter = 40;
-
-// The engine's own output format: mono 16-bit PCM.
-constexpr int kToneSampleRate = 22050;
-constexpr int kToneFrequency = 880;
 
 #endif  // VOXIRA_TESTS_WINE_SAPI_TONE_ENGINE_H_

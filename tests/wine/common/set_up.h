@@ -2,8 +2,9 @@
 #define VOXIRA_TESTS_WINE_COMMON_SET_UP_H_
 
 // Small pieces that the Wine tests and their COM servers share: the clock
-// their logs are stamped with, settings from the environment, and the set-up
-// of a suite (its own folder, paths of the build tree, registry values).
+// their logs are stamped with, settings from the environment, the servers'
+// logs, and the set-up of a suite (its own folder, paths of the build tree,
+// registry values).
 
 #include <windows.h>
 
@@ -28,6 +29,22 @@ inline std::string Setting(const char* name) {
   char value[1024];
   const DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
   return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
+}
+
+// Appends "<microseconds> <line>" and a line end to the file that the
+// environment variable |variable| names; nothing when it is unset. The file
+// is opened for every line, so that nothing is lost when the process ends or
+// is killed.
+inline void AppendLogLine(const char* variable, const std::string& line) {
+  const std::string path = Setting(variable);
+  if (path.empty()) return;
+  const std::string text = std::to_string(Microseconds()) + " " + line + "\n";
+  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
 }
 
 inline std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }

@@ -74,26 +74,13 @@ using speech_engine::kActionAbort;
 using speech_engine::kFormatIdWaveFormatEx;
 using speech_engine::kIidTtsEngine;
 using speech_engine::SPVTEXTFRAG;
-using voxira_wine::Microseconds;
 
 // The engine's own output format, mono 16-bit PCM, and its tone's pitch.
 constexpr int kToneSampleRate = 22050;
 constexpr int kToneFrequency = 880;
 
-// Appends "<microseconds> <line>" to the log, opening it for every line so
-// that nothing is lost when the process ends.
-void Log(const std::string& line) {
-  char path[1024];
-  const DWORD n = GetEnvironmentVariableA(TONE_ENGINE_LOG_VARIABLE, path, sizeof path);
-  if (n == 0 || n >= sizeof path) return;
-  const std::string text = std::to_string(Microseconds()) + " " + line + "\n";
-  HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written;
-  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
-}
+// Appends "<microseconds> <line>" to the engine's log.
+void Log(const std::string& line) { voxira_wine::AppendLogLine(TONE_ENGINE_LOG_VARIABLE, line); }
 
 WAVEFORMATEX ToneFormat() {
   WAVEFORMATEX format = {};

@@ -24,20 +24,11 @@ using voxira_wine::Setting;
 
 LONG g_voices_made = 0;
 
-// Appends "<microseconds> <event> <voice> <fields>" to the log. The file is
-// opened for every line, so that nothing is lost when the program is killed.
+// Appends "<microseconds> <event> <voice> <fields>" to the log.
 void Log(long voice, const char* event, const std::string& fields = std::string()) {
-  const std::string path = Setting(TEST_VOICE_LOG_VARIABLE);
-  if (path.empty()) return;
-  char head[96];
-  std::snprintf(head, sizeof head, "%lld %s %ld", Microseconds(), event, voice);
-  const std::string line = head + (fields.empty() ? "" : " " + fields) + "\n";
-  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written;
-  WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  CloseHandle(file);
+  voxira_wine::AppendLogLine(
+      TEST_VOICE_LOG_VARIABLE,
+      std::string(event) + " " + std::to_string(voice) + (fields.empty() ? "" : " " + fields));
 }
 
 std::string Hex(unsigned long value) {

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "common/set_up.h"
+
 namespace voxira_wine {
 
 namespace {
@@ -64,6 +66,39 @@ void CloseBoxes(DWORD process, std::set<HWND>* pressed, std::vector<Box>* boxes)
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
   }
+}
+
+ProgramRun RunClosingBoxes(const std::string& command_line, const char* application,
+                           const std::string& folder, DWORD wait_ms,
+                           const std::function<void()>& on_tick) {
+  ProgramRun run;
+  std::string line = command_line;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  run.started_us = Microseconds();
+  Check(CreateProcessA(application, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                       &startup, &process) != 0,
+        "CreateProcessA");
+  std::set<HWND> pressed;
+  for (;;) {
+    if (WaitForSingleObject(process.hProcess, wait_ms) == WAIT_OBJECT_0) {
+      run.finished = true;
+      break;
+    }
+    if (on_tick) on_tick();
+    CloseBoxes(process.dwProcessId, &pressed, &run.boxes);
+    if (Microseconds() - run.started_us > kRunDeadlineMs * 1000LL) {
+      TerminateProcess(process.hProcess, 99);
+      WaitForSingleObject(process.hProcess, INFINITE);
+      break;
+    }
+  }
+  run.ended_us = Microseconds();
+  GetExitCodeProcess(process.hProcess, &run.exit_code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return run;
 }
 
 }  // namespace voxira_wine

@@ -1,12 +1,13 @@
 #ifndef VOXIRA_TESTS_WINE_COMMON_BOXES_H_
 #define VOXIRA_TESTS_WINE_COMMON_BOXES_H_
 
-// Reads and closes the message boxes of a program under test, so that a run
-// needs no X tools: every #32770 window of the process is read and its OK
-// button pressed.
+// Runs a program under test and reads and closes its message boxes, so that
+// a run needs no X tools: every #32770 window of the process is read and its
+// OK button pressed.
 
 #include <windows.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,25 @@ struct Box {
 // appending them to |boxes|. |pressed| holds the boxes already closed that
 // have not gone yet; it starts empty for every run.
 void CloseBoxes(DWORD process, std::set<HWND>* pressed, std::vector<Box>* boxes);
+
+// A run still going after this long is ended, with exit code 99.
+constexpr DWORD kRunDeadlineMs = 60000;
+
+struct ProgramRun {
+  bool finished = false;  // false: ended at the deadline
+  DWORD exit_code = 0;
+  long long started_us = 0;  // on the clock of Microseconds()
+  long long ended_us = 0;
+  std::vector<Box> boxes;  // in the order they appeared
+};
+
+// Starts |command_line| in |folder|, with |application| as the file to run
+// unless it is null, and waits for it to end. Every |wait_ms| until then it
+// calls |on_tick| and closes the boxes that have appeared; the wait is short
+// where the moment of the exit is measured.
+ProgramRun RunClosingBoxes(const std::string& command_line, const char* application,
+                           const std::string& folder, DWORD wait_ms,
+                           const std::function<void()>& on_tick = nullptr);
 
 }  // namespace voxira_wine
 

@@ -92,6 +92,25 @@ inline void SetMachineValue(const std::wstring& key, const wchar_t* name,
   RegCloseKey(handle);
 }
 
+// A fresh folder of the suite's own (see MakeFreshFolder) with a copy of the
+// program |program|, a path of the build tree, in it as VOXIRA.EXE.
+inline std::string SetUpProgramFolder(const std::string& name, const char* program) {
+  const std::string folder = MakeFreshFolder(name);
+  Check(CopyFileA(FromUnixPath(program).c_str(), (folder + "VOXIRA.EXE").c_str(), FALSE) != 0,
+        "CopyFileA VOXIRA.EXE");
+  return folder;
+}
+
+// Registers the in-process COM server |path| (a Windows path) for the class
+// |clsid|, "{...}", with the threading model |threading_model|.
+inline void RegisterInprocServer(const wchar_t* clsid, const std::string& path,
+                                 const wchar_t* threading_model) {
+  const std::wstring server =
+      std::wstring(L"Software\\Classes\\CLSID\\") + clsid + L"\\InprocServer32";
+  SetMachineValue(server, nullptr, Wide(path));
+  SetMachineValue(server, L"ThreadingModel", threading_model);
+}
+
 }  // namespace voxira_wine
 
 #endif  // VOXIRA_TESTS_WINE_COMMON_SET_UP_H_

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <set>
 
 #include "common/boxes.h"
 #include "common/log_escape.h"
@@ -17,14 +16,12 @@ namespace {
 using voxira_wine::Check;
 using voxira_wine::FromUnixPath;
 using voxira_wine::SetMachineValue;
-using voxira_wine::Wide;
 
 constexpr wchar_t kClasses[] = L"Software\\Classes";
 constexpr wchar_t kProgIdKey[] = L"Software\\Classes\\SAPI.SpVoice.1";
 constexpr wchar_t kProgIdClsidKey[] = L"Software\\Classes\\SAPI.SpVoice.1\\CLSID";
 // A class identifier that nothing in the prefix registers.
 constexpr wchar_t kUnknownClsid[] = L"{0B4E51D2-7A3C-4F9E-8D61-3C5A2E7F9B04}";
-constexpr DWORD kRunDeadlineMs = 60000;
 
 std::wstring g_wine_voice_clsid;
 std::string g_work_folder;
@@ -52,8 +49,6 @@ void SetVariable(const char* name, const std::string& value) {
 
 std::string LogPath() { return g_work_folder + "voice.log"; }
 
-double Seconds() { return static_cast<double>(voxira_wine::Microseconds()) / 1e6; }
-
 std::string Escaped(const std::wstring& text) {
   return voxira::EscapedForLog(text.data(), text.size());
 }
@@ -65,17 +60,12 @@ std::string WorkFolder() { return g_work_folder; }
 std::string TestVoicePath() { return FromUnixPath(VOXIRA_E2E_TEST_VOICE); }
 
 void SetUpSuite() {
-  g_work_folder = voxira_wine::MakeFreshFolder("voxira e2e");
-  Check(CopyFileA(FromUnixPath(VOXIRA_E2E_PROGRAM).c_str(), ProgramPath().c_str(), FALSE) != 0,
-        "CopyFileA VOXIRA.EXE");
+  g_work_folder = voxira_wine::SetUpProgramFolder("voxira e2e", VOXIRA_E2E_PROGRAM);
   g_wine_voice_clsid = DefaultValue(kProgIdClsidKey);
   Check(!g_wine_voice_clsid.empty(), "Wine's SAPI.SpVoice.1 is not registered");
   SetMachineValue(std::wstring(kClasses) + L"\\CLSID\\" + TEST_VOICE_CLSID_STRING, nullptr,
                   L"VOXIRA test voice");
-  const std::wstring server =
-      std::wstring(kClasses) + L"\\CLSID\\" + TEST_VOICE_CLSID_STRING + L"\\InprocServer32";
-  SetMachineValue(server, nullptr, Wide(TestVoicePath()));
-  SetMachineValue(server, L"ThreadingModel", L"Apartment");
+  voxira_wine::RegisterInprocServer(TEST_VOICE_CLSID_STRING, TestVoicePath(), L"Apartment");
 }
 
 void TearDownSuite() { RegisterVoice(VoiceClass::kWineVoice); }
@@ -109,33 +99,13 @@ ProgramRun RunProgram(const std::string& command_line, const VoiceSettings& sett
   SetVariable(TEST_VOICE_REOPEN_VARIABLE, settings.reopen);
   SetVariable(TEST_VOICE_MISSING_VARIABLE, settings.missing);
 
+  const voxira_wine::ProgramRun ran = voxira_wine::RunClosingBoxes(
+      command_line, application.empty() ? nullptr : application.c_str(), g_work_folder, 20);
   ProgramRun run;
-  std::string line = command_line;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  const double started = Seconds();
-  Check(CreateProcessA(application.empty() ? nullptr : application.c_str(), &line[0], nullptr,
-                       nullptr, FALSE, 0, nullptr, g_work_folder.c_str(), &startup, &process) != 0,
-        "CreateProcessA");
-  std::set<HWND> pressed;
-  for (;;) {
-    const DWORD waited = WaitForSingleObject(process.hProcess, 20);
-    if (waited == WAIT_OBJECT_0) {
-      run.finished = true;
-      break;
-    }
-    voxira_wine::CloseBoxes(process.dwProcessId, &pressed, &run.boxes);
-    if ((Seconds() - started) * 1000 > kRunDeadlineMs) {
-      TerminateProcess(process.hProcess, 99);
-      WaitForSingleObject(process.hProcess, INFINITE);
-      break;
-    }
-  }
-  run.seconds = Seconds() - started;
-  GetExitCodeProcess(process.hProcess, &run.exit_code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  run.finished = ran.finished;
+  run.exit_code = ran.exit_code;
+  run.seconds = static_cast<double>(ran.ended_us - ran.started_us) / 1e6;
+  run.boxes = ran.boxes;
   return run;
 }
 

@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -27,14 +26,14 @@ namespace {
 
 using voxira_wine::Check;
 using voxira_wine::FromUnixPath;
+using voxira_wine::kRunDeadlineMs;
 using voxira_wine::Microseconds;
+using voxira_wine::ProgramRun;
 using voxira_wine::SetMachineValue;
 using voxira_wine::Setting;
-using voxira_wine::Wide;
 
 constexpr wchar_t kVoicesKey[] = L"Software\\Microsoft\\Speech\\Voices";
 constexpr wchar_t kTokenKey[] = L"Software\\Microsoft\\Speech\\Voices\\Tokens\\VoxiraTone";
-constexpr DWORD kRunDeadlineMs = 60000;
 // Tone lengths may be off by one character's worth.
 constexpr double kToneToleranceMs = kToneMsPerCharacter;
 constexpr double kMaxExitAfterToneMs = 700;
@@ -44,10 +43,8 @@ std::string g_folder;  // the tests' own folder, with a trailing backslash
 // The tone engine as the default voice: its class, a voice token naming it,
 // and that token as the speech API's default.
 void RegisterToneVoice() {
-  const std::wstring server =
-      std::wstring(L"Software\\Classes\\CLSID\\") + TONE_ENGINE_CLSID_STRING + L"\\InprocServer32";
-  SetMachineValue(server, nullptr, Wide(FromUnixPath(VOXIRA_SAPI_ENGINE)));
-  SetMachineValue(server, L"ThreadingModel", L"Both");
+  voxira_wine::RegisterInprocServer(TONE_ENGINE_CLSID_STRING, FromUnixPath(VOXIRA_SAPI_ENGINE),
+                                    L"Both");
   SetMachineValue(kTokenKey, nullptr, L"VOXIRA tone voice");
   SetMachineValue(kTokenKey, L"CLSID", TONE_ENGINE_CLSID_STRING);
   const std::wstring attributes = std::wstring(kTokenKey) + L"\\Attributes";
@@ -66,9 +63,7 @@ std::string EngineLogPath() { return g_folder + "engine.log"; }
 class SuiteEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    g_folder = voxira_wine::MakeFreshFolder("voxira sapi");
-    Check(CopyFileA(FromUnixPath(VOXIRA_SAPI_PROGRAM).c_str(), ProgramPath().c_str(), FALSE) != 0,
-          "CopyFileA VOXIRA.EXE");
+    g_folder = voxira_wine::SetUpProgramFolder("voxira sapi", VOXIRA_SAPI_PROGRAM);
     RegisterToneVoice();
   }
 };
@@ -205,47 +200,13 @@ bool MatchesPattern(const std::string& text, const std::string& pattern) {
   return true;
 }
 
-struct ProgramRun {
-  bool finished = false;
-  DWORD exit_code = 0;
-  long long started_us = 0;
-  long long ended_us = 0;
-  std::vector<voxira_wine::Box> boxes;
-};
-
 ProgramRun RunProgram(const std::string& tail, Recording& recording) {
   DeleteFileA(EngineLogPath().c_str());
   SetEnvironmentVariableA(TONE_ENGINE_LOG_VARIABLE, EngineLogPath().c_str());
-  ProgramRun run;
-  std::string line = "\"" + ProgramPath() + "\"" + tail;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
   recording.Watch();
-  run.started_us = Microseconds();
-  Check(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, g_folder.c_str(),
-                       &startup, &process) != 0,
-        "CreateProcessA");
-  std::set<HWND> pressed;
-  for (;;) {
-    // Short waits: the moment of the exit is measured with them.
-    if (WaitForSingleObject(process.hProcess, 5) == WAIT_OBJECT_0) {
-      run.finished = true;
-      break;
-    }
-    recording.Watch();
-    voxira_wine::CloseBoxes(process.dwProcessId, &pressed, &run.boxes);
-    if (Microseconds() - run.started_us > kRunDeadlineMs * 1000LL) {
-      TerminateProcess(process.hProcess, 99);
-      WaitForSingleObject(process.hProcess, INFINITE);
-      break;
-    }
-  }
-  run.ended_us = Microseconds();
-  GetExitCodeProcess(process.hProcess, &run.exit_code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return run;
+  // Short waits: the moment of the exit is measured with them.
+  return voxira_wine::RunClosingBoxes("\"" + ProgramPath() + "\"" + tail, nullptr, g_folder, 5,
+                                      [&recording] { recording.Watch(); });
 }
 
 std::string WriteFile(const std::string& name, const std::string& content) {

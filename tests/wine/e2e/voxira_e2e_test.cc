@@ -344,9 +344,10 @@ TEST_F(VoxiraTest, FileIsReadChunkByChunkAndHeldUnshared) {
 // --- Without a usable voice ---
 
 TEST(EngineTest, WinesOwnVoiceStillLetsTheProgramEnd) {
-  // Wine 8's voice object is created, but every name lookup on it fails
-  // (Wine 10's answers them); the wait for the end of speech gives up after
-  // its bound on failed polls, or ends when the object's ISpVoice answers.
+  // Wine 8's voice object, which this suite runs with, is created, but every
+  // name lookup on it fails and its ISpVoice's WaitUntilDone is a stub as
+  // well: nothing ever answers a poll, and the wait for the end of speech
+  // gives up after its bound on failed polls, with no box.
   RegisterVoice(VoiceClass::kWineVoice);
   const ProgramRun run = RunProgram(QuotedCommand(" Hello"));
   ExpectCleanEnd(run);

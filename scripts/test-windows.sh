@@ -10,10 +10,10 @@
 # Needs what `scripts/setup.sh --tests` installs. Exits non-zero on failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/wine-lib.sh
 
 build=build-win32
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-  -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+configure_win32 "$build"
 cmake --build "$build" --target voxira voxira_unit_tests voxira_win32_tests start_up_memory_test \
   voxira_e2e_tests test_voice
 
@@ -27,9 +27,7 @@ if grep -viqE '^(KERNEL32|USER32|GDI32|ADVAPI32|ole32|OLEAUT32|msvcrt)\.dll$' <<
 fi
 
 work=$(mktemp -d /tmp/voxira-wine.XXXXXX)
-export WINEPREFIX="$work/prefix" WINEARCH=win32 WINEDEBUG=-all
-# No Mono or Gecko: nothing here needs them, and their installers would ask.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+use_wine_prefix "$work/prefix"
 xvfb_pid=
 cleanup() {
   wineserver -k 2>/dev/null || true
@@ -41,28 +39,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own, so that message boxes really appear (and block until
-# the tests close them). Xvfb picks a free display number and reports it.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work" || exit 1
 
 echo "== Wine prefix in $WINEPREFIX"
 start=$SECONDS
-# One server for the whole suite, ended by the clean-up.
-mkdir -p "$WINEPREFIX"
-wineserver -p
-timeout 600 wineboot -i </dev/null >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
-# Without a window manager Wine waits two seconds for every closing window
-# to be withdrawn; unmanaged windows close at once.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
-# A crash ends the program with a backtrace instead of a dialog that waits.
-wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
+# Its server stays up for the whole suite; the clean-up ends it.
+make_wine_prefix "$work/wineboot.log" || exit 1
 echo "   ready in $((SECONDS - start)) s"
 
 status=0

@@ -13,6 +13,7 @@
 #   scripts/test-wine10.sh            build, make the root, run the tests
 #   scripts/test-wine10.sh --inside   (inside the root: the part that runs there)
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/wine-lib.sh"
 
 # The sink is recorded at this rate; the tests read it from the environment.
 recording_rate=16000
@@ -24,15 +25,8 @@ inside() {
   mkdir -p "$HOME" "$PULSE_RUNTIME_PATH"
   chmod 700 "$XDG_RUNTIME_DIR"
 
-  # A display, so that the program's boxes appear and wait to be closed.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$stage/display" 2>"$stage/xvfb.log" &
   local i
-  for ((i = 0; i < 100; i++)); do
-    [[ -s "$stage/display" ]] && break
-    sleep 0.1
-  done
-  [[ -s "$stage/display" ]] || { cat "$stage/xvfb.log" >&2; echo "Xvfb did not start" >&2; return 1; }
-  export DISPLAY=":$(head -n1 "$stage/display")"
+  start_xvfb "$stage" || return 1
 
   pulseaudio -n --daemonize=no --system=no --use-pid-file=no --disallow-exit \
     --exit-idle-time=-1 --disable-shm=yes --realtime=no --high-priority=no \
@@ -56,21 +50,11 @@ inside() {
   done
   [[ -s "$stage/recording.raw" ]] || { echo "the recorder got no samples" >&2; return 1; }
 
-  export WINEPREFIX="$stage/prefix" WINEARCH=win32 WINEDEBUG=-all
-  # No Mono or Gecko: nothing here needs them, and their installers would ask.
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  use_wine_prefix "$stage/prefix"
   echo "   $(wine --version) prefix"
   local start=$SECONDS
-  timeout 600 wineboot -i </dev/null >"$stage/wineboot.log" 2>&1 || { cat "$stage/wineboot.log" >&2; return 1; }
-  # Without a window manager Wine waits two seconds for every closing window
-  # to be withdrawn; unmanaged windows close at once.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-  # A crash ends the program with a backtrace instead of a dialog that waits.
-  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-  # A run that starts while the server shuts down waits for it; start with
-  # one server that stays up for the whole stage.
-  wineserver -w
-  wineserver -p
+  # Its server stays up for the whole stage.
+  make_wine_prefix "$stage/wineboot.log" || return 1
   echo "   ready in $((SECONDS - start)) s"
 
   export VOXIRA_SAPI_RECORDING="Z:${stage//\//\\}\\recording.raw"
@@ -94,10 +78,7 @@ fi
 cd "$(dirname "$0")/.."
 repo=$(pwd)
 build="$repo/build-win32"
-if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-    -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
-fi
+[[ -f "$build/build.ninja" ]] || configure_win32 "$build"
 cmake --build "$build" --target voxira tone_engine voxira_sapi_tests
 
 work=$(mktemp -d /tmp/voxira-wine10.XXXXXX)
@@ -113,7 +94,7 @@ bash scripts/debian-root.sh trixie "$root" --arch amd64,i386 \
   wine wine32:i386 xvfb pulseaudio pulseaudio-utils
 echo "== Debian 13 root in $root ($(du -sh "$root" | cut -f1)) ready in $((SECONDS - start)) s"
 mkdir -p "$root/stage"
-cp "$repo/scripts/test-wine10.sh" "$root/stage/test-wine10.sh"
+cp "$repo/scripts/test-wine10.sh" "$repo/scripts/wine-lib.sh" "$root/stage/"
 
 # Enter the root in a mount and PID namespace of its own: the build output is
 # bound in read-only at its own path (the tests know their files by it), and

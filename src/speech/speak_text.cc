@@ -79,10 +79,18 @@ void MakePacingPauses(std::string_view text, Desktop& desktop) {
   for (size_t i = 0; i < pauses; ++i) desktop.Pause(kPacingPauseMs);
 }
 
+// How a completion wait ended.
+enum class WaitOutcome {
+  kFinished,    // the engine answered that it has finished
+  kGaveUp,      // it could not tell, and the text has had time enough
+  kEngineLost,  // the engine has failed for good
+};
+
 // Polls until the engine answers that it has finished. Gives up on a voice
 // whose polls keep failing once it has had time enough to speak the text,
-// and on one that stays busy far longer than any voice could take.
-void WaitForCompletion(Voice& voice, size_t length, Desktop& desktop) {
+// and on one that stays busy far longer than any voice could take. A voice
+// whose engine says it is gone ends the wait at once.
+WaitOutcome WaitForCompletion(Voice& voice, size_t length, Desktop& desktop) {
   const int64_t max_busy = MaxBusyPolls(length);
   const int64_t min_polls = MinPollsBeforeGivingUp(length);
   int64_t polls = 0;
@@ -93,13 +101,21 @@ void WaitForCompletion(Voice& voice, size_t length, Desktop& desktop) {
     ++polls;
     bool finished = false;
     if (!voice.WaitUntilDone(kPollTimeoutMs, &finished)) {
-      if (++failed_in_a_row >= kMaxFailedPolls && polls >= min_polls) return;
+      if (voice.EngineLost()) return WaitOutcome::kEngineLost;
+      if (++failed_in_a_row >= kMaxFailedPolls && polls >= min_polls) return WaitOutcome::kGaveUp;
       continue;
     }
     failed_in_a_row = 0;
-    if (finished) return;
-    if (++busy >= max_busy) return;
+    if (finished) return WaitOutcome::kFinished;
+    if (++busy >= max_busy) return WaitOutcome::kGaveUp;
   }
+}
+
+// Latches the engine as failed and tells the user, once for the run.
+int32_t FailEngine(Desktop& desktop) {
+  desktop.ShowMessageBox("Speech engine failed to initialize!", ErrorTitle(), kErrorBoxStyle);
+  gEngineFailed = -1;
+  return 0;
 }
 
 }  // namespace
@@ -112,11 +128,7 @@ int32_t SpeakText(std::string_view text, VoiceFactory& voices, Desktop& desktop)
   if (gEngineFailed != 0) return 0;
 
   std::unique_ptr<Voice> voice = voices.CreateVoice();
-  if (!voice) {
-    desktop.ShowMessageBox("Speech engine failed to initialize!", ErrorTitle(), kErrorBoxStyle);
-    gEngineFailed = -1;
-    return 0;
-  }
+  if (!voice) return FailEngine(desktop);
 
   if (text.empty()) {
     desktop.Pause(kPacingPauseMs);
@@ -126,7 +138,12 @@ int32_t SpeakText(std::string_view text, VoiceFactory& voices, Desktop& desktop)
   // A failed hand-over goes unnoticed on purpose: the wait below still ends.
   voice->Speak(text);
   MakePacingPauses(text, desktop);
-  WaitForCompletion(*voice, text.size(), desktop);
+  if (WaitForCompletion(*voice, text.size(), desktop) == WaitOutcome::kEngineLost) {
+    // The text was not heard. Release the voice first, as every other exit
+    // does before the box.
+    voice.reset();
+    return FailEngine(desktop);
+  }
   return -1;
 }
 

@@ -31,8 +31,9 @@ int64_t MaxBusyPolls(size_t length);
 
 // Speaks |text| through a voice object of its own and returns when the engine
 // has finished. Returns -1 when a voice object was created (nothing is said
-// for the empty text), 0 when none could be: the first such failure shows an
-// error box and sets gEngineFailed, later calls return 0 at once.
+// for the empty text), 0 when none could be or when the engine failed for
+// good while it spoke: the first such failure shows an error box and sets
+// gEngineFailed, later calls return 0 at once.
 int32_t SpeakText(std::string_view text, VoiceFactory& voices, Desktop& desktop);
 
 }  // namespace voxira

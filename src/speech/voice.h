@@ -21,6 +21,12 @@ class Voice {
   // it. On success stores in |*finished| whether it has and returns true;
   // returns false when the call itself failed, leaving |*finished| untouched.
   virtual bool WaitUntilDone(int timeout_ms, bool* finished) = 0;
+
+  // True once the engine behind this voice knows that it has failed for
+  // good: what was handed to it will not be heard, and no later voice object
+  // would do better. Asked after a poll that failed. Voices that cannot tell
+  // keep the default.
+  virtual bool EngineLost() { return false; }
 };
 
 // Creates voice objects; one is made for every text that is spoken.

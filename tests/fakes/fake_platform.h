@@ -60,8 +60,9 @@ struct VoiceScript {
   bool creation_fails = false;
   bool speak_fails = false;
   bool polls_fail = false;
-  int busy_polls = 0;       // answers 0 this many times, then 1
-  bool never_done = false;  // answers 0 for ever
+  int busy_polls = 0;         // answers 0 this many times, then 1
+  bool never_done = false;    // answers 0 for ever
+  int lost_after_polls = -1;  // polls fail from this one on, the engine gone for good
 };
 
 class FakeVoiceFactory : public VoiceFactory {
@@ -74,6 +75,7 @@ class FakeVoiceFactory : public VoiceFactory {
   int created = 0;
   int released = 0;
   int creation_attempts = 0;
+  int polls = 0;                    // WaitUntilDone calls of every voice
   std::vector<std::string> spoken;  // every text handed to Speak, in order
 
  private:
@@ -97,12 +99,21 @@ class FakeVoice : public Voice {
 
   bool WaitUntilDone(int timeout_ms, bool* finished) override {
     factory_->log_->push_back("poll " + std::to_string(timeout_ms));
+    ++factory_->polls;
+    if (Lost()) return false;
     if (factory_->script.polls_fail) return false;
     *finished = !factory_->script.never_done && polls_++ >= factory_->script.busy_polls;
     return true;
   }
 
+  bool EngineLost() override { return Lost(); }
+
  private:
+  bool Lost() const {
+    const int after = factory_->script.lost_after_polls;
+    return after >= 0 && factory_->polls > after;
+  }
+
   FakeVoiceFactory* factory_;
   int polls_ = 0;
 };

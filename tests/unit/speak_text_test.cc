@@ -158,6 +158,22 @@ TEST_F(SpeakTextTest, MissingEngineShowsOneBoxAndLatches) {
   EXPECT_EQ(fake.voices.creation_attempts, 1);
 }
 
+TEST_F(SpeakTextTest, EngineLostWhileSpeakingEndsTheWaitAndLatches) {
+  // Two polls answer busy, the third finds the engine gone for good: the
+  // wait ends there, not after the failed-poll bound.
+  fake.voices.script.never_done = true;
+  fake.voices.script.lost_after_polls = 2;
+  EXPECT_EQ(Speak("Hello. A longer text than the bound would allow."), 0);
+  EXPECT_EQ(gEngineFailed, -1);
+  EXPECT_EQ(Count("poll 100"), 3);
+  EXPECT_EQ(Speak("Next"), 0);
+  EXPECT_EQ(fake.voices.created, 1);
+  EXPECT_EQ(fake.log.back(), "box 0x2010 VOXIRA ERROR | Speech engine failed to initialize!");
+  EXPECT_EQ(Count("box 0x2010 VOXIRA ERROR | Speech engine failed to initialize!"), 1);
+  // The voice is released before the box.
+  EXPECT_EQ(fake.log[fake.log.size() - 2], "release");
+}
+
 TEST_F(SpeakTextTest, EveryCallHasAFreshVoiceReleasedBeforeItReturns) {
   const std::string text = "Same text\r\n";
   for (int i = 1; i <= 3; ++i) {

@@ -120,6 +120,7 @@ class QuietDesktop : public Desktop {
     Fail("a message box while reading");
   }
   void Pause(int) override {}
+  int64_t Milliseconds() override { return 0; }
 };
 
 // Voices that are done at once and record what they were given.

@@ -93,6 +93,8 @@ class TraceDesktop : public Desktop {
     PrintLine("box " + std::string(hex) + " " + Escape(title) + " | " + Escape(text));
   }
   void Pause(int) override {}
+  // Pauses take no time here, and its voices are done at once.
+  int64_t Milliseconds() override { return 0; }
 
  private:
   const LocalTime* fixed_;

@@ -38,8 +38,8 @@ constexpr uint32_t kAboutBoxStyle = 0x1040;  // OK, information, system-modal
 constexpr uint32_t kIconHandBit = 0x0010;
 
 // The desktop services the program needs: the clock, upper-casing, a plain
-// pause and message boxes. Abstract so that tests can record what happens
-// instead of sleeping or showing windows.
+// pause, a steady count of milliseconds and message boxes. Abstract so that tests can record what
+// happens instead of sleeping or showing windows.
 class Desktop {
  public:
   virtual ~Desktop() = default;
@@ -57,6 +57,10 @@ class Desktop {
 
   // Pauses the calling thread.
   virtual void Pause(int milliseconds) = 0;
+
+  // A count of milliseconds that only moves forward, for measuring how long
+  // a wait has lasted. Not the wall clock: setting the clock does not move it.
+  virtual int64_t Milliseconds() = 0;
 
   // The desktop of the platform the program was built for.
   static std::unique_ptr<Desktop> Create();

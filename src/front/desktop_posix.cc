@@ -54,6 +54,12 @@ class PosixDesktop : public Desktop {
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
   }
+
+  int64_t Milliseconds() override {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  }
 };
 
 }  // namespace

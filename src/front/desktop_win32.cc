@@ -39,6 +39,16 @@ class Win32Desktop : public Desktop {
   }
 
   void Pause(int milliseconds) override { Sleep(static_cast<DWORD>(milliseconds)); }
+
+  // The performance counter, which does not wrap as GetTickCount does.
+  int64_t Milliseconds() override {
+    LARGE_INTEGER count;
+    LARGE_INTEGER frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return count.QuadPart / frequency.QuadPart * 1000 +
+           count.QuadPart % frequency.QuadPart * 1000 / frequency.QuadPart;
+  }
 };
 
 }  // namespace

@@ -18,6 +18,11 @@ namespace {
 constexpr int kPacingPauseMs = 10;
 constexpr int kPollPauseMs = 100;
 constexpr int kPollTimeoutMs = 100;
+// The most one pass of the completion wait counts towards the busy limit. A
+// pass takes a pause and a poll, some 200 ms; one that seems to take longer
+// spans a time in which the program was stopped (Ctrl-Z, a suspended
+// machine), and the voice could not speak then either.
+constexpr int64_t kLongestCountedPassMs = 1000;
 
 // The number of CR LF pairs in |text|. Pairs cannot overlap, so each one is
 // a CR with an LF right after it, and counting those finds them all, left to
@@ -83,31 +88,37 @@ void MakePacingPauses(std::string_view text, Desktop& desktop) {
 enum class WaitOutcome {
   kFinished,    // the engine answered that it has finished
   kGaveUp,      // it could not tell, and the text has had time enough
-  kEngineLost,  // the engine has failed for good
+  kEngineLost,  // the engine has failed for good, or is hung
 };
 
 // Polls until the engine answers that it has finished. Gives up on a voice
 // whose polls keep failing once it has had time enough to speak the text,
-// and on one that stays busy far longer than any voice could take. A voice
-// whose engine says it is gone ends the wait at once.
+// and on one that stays busy past the busy limit, which counts as the
+// engine lost. A voice whose engine says it is gone ends the wait at once.
 WaitOutcome WaitForCompletion(Voice& voice, size_t length, Desktop& desktop) {
-  const int64_t max_busy = MaxBusyPolls(length);
+  const int64_t busy_limit_ms = BusyLimitMs(length) + voice.OwnWaitAllowanceMs();
   const int64_t min_polls = MinPollsBeforeGivingUp(length);
   int64_t polls = 0;
   int failed_in_a_row = 0;
-  int64_t busy = 0;
+  int64_t waited_ms = 0;
+  int64_t last = desktop.Milliseconds();
   for (;;) {
     desktop.Pause(kPollPauseMs);
     ++polls;
     bool finished = false;
-    if (!voice.WaitUntilDone(kPollTimeoutMs, &finished)) {
+    const bool answered = voice.WaitUntilDone(kPollTimeoutMs, &finished);
+    const int64_t now = desktop.Milliseconds();
+    const int64_t pass = now - last;
+    waited_ms += pass < 0 ? 0 : pass > kLongestCountedPassMs ? kLongestCountedPassMs : pass;
+    last = now;
+    if (!answered) {
       if (voice.EngineLost()) return WaitOutcome::kEngineLost;
       if (++failed_in_a_row >= kMaxFailedPolls && polls >= min_polls) return WaitOutcome::kGaveUp;
       continue;
     }
     failed_in_a_row = 0;
     if (finished) return WaitOutcome::kFinished;
-    if (++busy >= max_busy) return WaitOutcome::kGaveUp;
+    if (waited_ms >= busy_limit_ms) return WaitOutcome::kEngineLost;
   }
 }
 
@@ -122,7 +133,7 @@ int32_t FailEngine(Desktop& desktop) {
 
 int64_t MinPollsBeforeGivingUp(size_t length) { return 20 + 2 * static_cast<int64_t>(length); }
 
-int64_t MaxBusyPolls(size_t length) { return 600 + 20 * static_cast<int64_t>(length); }
+int64_t BusyLimitMs(size_t length) { return 30000 + 250 * static_cast<int64_t>(length); }
 
 int32_t SpeakText(std::string_view text, VoiceFactory& voices, Desktop& desktop) {
   if (gEngineFailed != 0) return 0;
@@ -139,8 +150,9 @@ int32_t SpeakText(std::string_view text, VoiceFactory& voices, Desktop& desktop)
   voice->Speak(text);
   MakePacingPauses(text, desktop);
   if (WaitForCompletion(*voice, text.size(), desktop) == WaitOutcome::kEngineLost) {
-    // The text was not heard. Release the voice first, as every other exit
-    // does before the box.
+    // The text was not heard, and no later voice of this engine would do
+    // better. Release the voice first, as every other exit does before the
+    // box.
     voice.reset();
     return FailEngine(desktop);
   }

@@ -24,16 +24,19 @@ constexpr int kMaxFailedPolls = 20;
 // 100 ms.
 int64_t MinPollsBeforeGivingUp(size_t length);
 
-// Busy answers after which the completion wait gives up, for a text of
-// |length| bytes. Generous enough for the slowest voice (every poll takes at
-// least 100 ms, so this allows over two seconds a byte and a minute more).
-int64_t MaxBusyPolls(size_t length);
+// How long a voice that keeps answering "busy" is waited for, in
+// milliseconds, for a text of |length| bytes: thirty seconds and 250 ms a
+// byte, room above the slowest rate a voice offers (some 200 ms a
+// character). A voice that takes longer is hung, and so is the engine
+// behind it.
+int64_t BusyLimitMs(size_t length);
 
 // Speaks |text| through a voice object of its own and returns when the engine
 // has finished. Returns -1 when a voice object was created (nothing is said
 // for the empty text), 0 when none could be or when the engine failed for
-// good while it spoke: the first such failure shows an error box and sets
-// gEngineFailed, later calls return 0 at once.
+// good while it spoke, or stayed busy past BusyLimitMs: the first such
+// failure shows an error box and sets gEngineFailed, later calls return 0 at
+// once.
 int32_t SpeakText(std::string_view text, VoiceFactory& voices, Desktop& desktop);
 
 }  // namespace voxira

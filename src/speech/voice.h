@@ -1,6 +1,7 @@
 #ifndef VOXIRA_SRC_SPEECH_VOICE_H_
 #define VOXIRA_SRC_SPEECH_VOICE_H_
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -27,6 +28,13 @@ class Voice {
   // would do better. Asked after a poll that failed. Voices that cannot tell
   // keep the default.
   virtual bool EngineLost() { return false; }
+
+  // Milliseconds for which the engine may itself wait on something outside
+  // it (a stalled or restarting sound server) while it answers "busy",
+  // before it gives the text up and says so through EngineLost. The
+  // completion wait allows this much more before it takes a busy voice for
+  // hung. Voices without such a wait of their own keep the default.
+  virtual int64_t OwnWaitAllowanceMs() const { return 0; }
 };
 
 // Creates voice objects; one is made for every text that is spoken.

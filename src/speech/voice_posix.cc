@@ -123,6 +123,12 @@ class EspeakVoice : public Voice {
     return false;
   }
 
+  // While the sound server stalls or restarts the engine answers "busy", and
+  // it gives the text up on its own only after its stall limit.
+  int64_t OwnWaitAllowanceMs() const override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(SpeechEngine::kStallLimit).count();
+  }
+
  private:
   SpeechEngine& engine_;
   uint64_t last_ticket_ = 0;

@@ -44,12 +44,15 @@ class FakeDesktop : public Desktop {
   void Pause(int milliseconds) override {
     log_->push_back("pause " + std::to_string(milliseconds));
     paused_ms += milliseconds;
+    elapsed_ms += milliseconds;
   }
+  int64_t Milliseconds() override { return elapsed_ms; }
 
   LocalTime now;
   std::vector<LocalTime> later_times;  // handed out one per read, when set
   int clock_reads = 0;
   int64_t paused_ms = 0;
+  int64_t elapsed_ms = 0;  // moved by the pauses, and by voices whose polls take time
 
  private:
   EventLog* log_;
@@ -63,6 +66,7 @@ struct VoiceScript {
   int busy_polls = 0;         // answers 0 this many times, then 1
   bool never_done = false;    // answers 0 for ever
   int lost_after_polls = -1;  // polls fail from this one on, the engine gone for good
+  int poll_ms = 0;            // milliseconds that every poll takes
 };
 
 class FakeVoiceFactory : public VoiceFactory {
@@ -77,6 +81,7 @@ class FakeVoiceFactory : public VoiceFactory {
   int creation_attempts = 0;
   int polls = 0;                    // WaitUntilDone calls of every voice
   std::vector<std::string> spoken;  // every text handed to Speak, in order
+  int64_t* clock_ms = nullptr;      // moved on by poll_ms at every poll, when set
 
  private:
   friend class FakeVoice;
@@ -100,6 +105,7 @@ class FakeVoice : public Voice {
   bool WaitUntilDone(int timeout_ms, bool* finished) override {
     factory_->log_->push_back("poll " + std::to_string(timeout_ms));
     ++factory_->polls;
+    if (factory_->clock_ms != nullptr) *factory_->clock_ms += factory_->script.poll_ms;
     if (Lost()) return false;
     if (factory_->script.polls_fail) return false;
     *finished = !factory_->script.never_done && polls_++ >= factory_->script.busy_polls;
@@ -252,6 +258,10 @@ struct FakePlatform {
   FakeFileSystem files;
   FakeVoiceFactory voices{&log};
   Platform platform{desktop, files, voices};
+
+  FakePlatform() { voices.clock_ms = &desktop.elapsed_ms; }
+  FakePlatform(const FakePlatform&) = delete;
+  FakePlatform& operator=(const FakePlatform&) = delete;
 
   // The log without pauses.
   EventLog WithoutPauses() const {

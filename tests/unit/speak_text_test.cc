@@ -124,7 +124,7 @@ TEST_F(SpeakTextTest, FailedSpeakStillWaitsAndSucceeds) {
 
 TEST_F(SpeakTextTest, GivesUpOnFailingPollsOnlyAfterTimeEnoughForTheText) {
   // Two seconds and 200 ms a byte of failed polls: 20 + 2 x 5 for "Hello",
-  // 20 + 2 x 100 for a hundred bytes.
+  // 20 + 2 x 100 for a hundred bytes. The reading goes on afterwards.
   struct Case {
     std::string text;
     int polls;
@@ -136,15 +136,85 @@ TEST_F(SpeakTextTest, GivesUpOnFailingPollsOnlyAfterTimeEnoughForTheText) {
     EXPECT_EQ(SpeakText(c.text, f.voices, f.desktop), -1);
     EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "poll 100"), c.polls);
     EXPECT_EQ(f.log.back(), "release");
+    EXPECT_EQ(gEngineFailed, 0);
   }
 }
 
-TEST_F(SpeakTextTest, GivesUpOnAVoiceThatIsNeverDone) {
-  fake.voices.script.never_done = true;
+TEST_F(SpeakTextTest, AVoiceBusyPastThirtySecondsAndAQuarterSecondAByteIsHung) {
+  // Every pass of the wait is a 100 ms pause and a poll that takes poll_ms.
+  // A pass that seems to take longer than a second counts as one second:
+  // the program was stopped meanwhile.
+  struct Case {
+    const char* name;
+    size_t length;
+    int poll_ms;
+    int polls;
+    int64_t elapsed_ms;
+  } cases[] = {
+      {"Hello, polls at once: 31.25 s", 5, 0, 313, 31300},
+      {"Hello, polls that wait their 100 ms", 5, 100, 157, 31400},
+      {"5,000 bytes: 30 s + 1,250 s", 5000, 0, 12800, 1280000},
+      {"5,000 bytes, polls that wait their 100 ms", 5000, 100, 6400, 1280000},
+      {"Hello, the program stopped in every poll", 5, 60000, 32, 32 * 60100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gEngineFailed = 0;
+    FakePlatform f;
+    f.voices.script.never_done = true;
+    f.voices.script.poll_ms = c.poll_ms;
+    const std::string text(c.length, 'a');
+    const int64_t before_wait = 10;  // the one pacing pause
+    EXPECT_EQ(SpeakText(text, f.voices, f.desktop), 0);
+    EXPECT_EQ(f.voices.polls, c.polls);
+    EXPECT_EQ(f.desktop.elapsed_ms - before_wait, c.elapsed_ms);
+    EXPECT_EQ(gEngineFailed, -1);
+    // The voice goes before the one box, and the run treats the engine as
+    // failed from then on.
+    ASSERT_GE(f.log.size(), 2u);
+    EXPECT_EQ(f.log[f.log.size() - 2], "release");
+    EXPECT_EQ(f.log.back(), "box 0x2010 VOXIRA ERROR | Speech engine failed to initialize!");
+    EXPECT_EQ(SpeakText("Next", f.voices, f.desktop), 0);
+    EXPECT_EQ(f.voices.created, 1);
+    EXPECT_EQ(f.log.back(), "box 0x2010 VOXIRA ERROR | Speech engine failed to initialize!");
+  }
+}
+
+TEST_F(SpeakTextTest, AVoiceBusyJustUnderTheLimitIsHeardToItsEnd) {
+  // 312 busy answers at 100 ms are 31.2 s, under "Hello"'s 31.25 s.
+  fake.voices.script.busy_polls = 312;
   EXPECT_EQ(Speak("Hello"), -1);
-  // A minute and two seconds a byte: 600 + 20 x 5 busy answers.
-  EXPECT_EQ(Count("poll 100"), 700);
+  EXPECT_EQ(fake.voices.polls, 313);
+  EXPECT_EQ(gEngineFailed, 0);
   EXPECT_EQ(fake.log.back(), "release");
+}
+
+TEST_F(SpeakTextTest, AVoiceThatWaitsOnItsOwnOutputGetsThatMuchLonger) {
+  // A voice that may itself wait 75 s for its sound server: 106.25 s for
+  // "Hello" before it counts as hung.
+  class PatientVoice : public Voice {
+   public:
+    explicit PatientVoice(int* polls) : polls_(polls) {}
+    bool Speak(std::string_view) override { return true; }
+    bool WaitUntilDone(int, bool* finished) override {
+      ++*polls_;
+      *finished = false;
+      return true;
+    }
+    int64_t OwnWaitAllowanceMs() const override { return 75000; }
+
+   private:
+    int* polls_;
+  };
+  class PatientVoices : public VoiceFactory {
+   public:
+    std::unique_ptr<Voice> CreateVoice() override {
+      return std::unique_ptr<Voice>(new PatientVoice(&polls));
+    }
+    int polls = 0;
+  } voices;
+  EXPECT_EQ(SpeakText("Hello", voices, fake.desktop), 0);
+  EXPECT_EQ(voices.polls, 1063);
 }
 
 TEST_F(SpeakTextTest, MissingEngineShowsOneBoxAndLatches) {

@@ -11,6 +11,10 @@
 #include "front/program.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // A crash, on this thread or on one of the speech engine's, ends the
+  // process at once with the crash's code: a scheduled run has nobody to
+  // close the system's crash dialog. The other bits of the mode are kept.
+  SetErrorMode(SetErrorMode(0) | SEM_NOGPFAULTERRORBOX);
   int32_t code;
   {
     // First thing at start-up, and undone last before the process ends.

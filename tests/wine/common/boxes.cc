@@ -53,6 +53,7 @@ void CloseBoxes(DWORD process, std::set<HWND>* pressed, std::vector<Box>* boxes)
   for (HWND box : search.found) {
     if (pressed->count(box) != 0) continue;
     Box seen;
+    seen.seen_us = Microseconds();
     seen.title = WindowText(box);
     // A message box shows its text in the static control 0xFFFF.
     std::string text(1 << 16, '\0');

@@ -17,8 +17,9 @@ namespace voxira_wine {
 struct Box {
   std::string title;
   std::string text;
-  bool topmost = false;  // system-modal boxes stay on top
-  int buttons = 0;       // visible push buttons: 1 for an OK box
+  bool topmost = false;   // system-modal boxes stay on top
+  int buttons = 0;        // visible push buttons: 1 for an OK box
+  long long seen_us = 0;  // when it was found, on the clock of Microseconds()
 };
 
 // Reads and closes the boxes of |process| that are on the screen now,

@@ -14,6 +14,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -200,13 +203,37 @@ bool MatchesPattern(const std::string& text, const std::string& pattern) {
   return true;
 }
 
-ProgramRun RunProgram(const std::string& tail, Recording& recording) {
+// The time of the engine's first log line "<microseconds> |event|", or -1.
+long long EngineEventUs(const char* event) {
+  FILE* file = std::fopen(EngineLogPath().c_str(), "rb");
+  if (file == nullptr) return -1;
+  char line[8192];
+  long long found = -1;
+  while (found < 0 && std::fgets(line, sizeof line, file) != nullptr) {
+    long long at = 0;
+    char word[32];
+    if (std::sscanf(line, "%lld %31s", &at, word) == 2 && std::string(word) == event) found = at;
+  }
+  std::fclose(file);
+  return found;
+}
+
+// Runs the program with the engine misbehaving as |fault| says (see
+// tone_engine.h; empty: it behaves).
+ProgramRun RunProgram(const std::string& tail, Recording& recording, const char* fault = "",
+                      const std::function<void()>& on_tick = nullptr) {
   DeleteFileA(EngineLogPath().c_str());
   SetEnvironmentVariableA(TONE_ENGINE_LOG_VARIABLE, EngineLogPath().c_str());
+  SetEnvironmentVariableA(TONE_ENGINE_FAULT_VARIABLE, *fault != '\0' ? fault : nullptr);
   recording.Watch();
   // Short waits: the moment of the exit is measured with them.
-  return voxira_wine::RunClosingBoxes("\"" + ProgramPath() + "\"" + tail, nullptr, g_folder, 5,
-                                      [&recording] { recording.Watch(); });
+  ProgramRun run = voxira_wine::RunClosingBoxes("\"" + ProgramPath() + "\"" + tail, nullptr,
+                                                g_folder, 5, [&recording, &on_tick] {
+                                                  recording.Watch();
+                                                  if (on_tick) on_tick();
+                                                });
+  SetEnvironmentVariableA(TONE_ENGINE_FAULT_VARIABLE, nullptr);
+  return run;
 }
 
 std::string WriteFile(const std::string& name, const std::string& content) {
@@ -307,6 +334,128 @@ TEST(SapiTest, EveryTextIsHeardToItsEndAndTheProgramEndsSoonAfter) {
     }
     std::printf("   %s: tones (heard/expected)%s, run %.2f s\n", c.name, report.c_str(),
                 static_cast<double>(run.ended_us - run.started_us) / 1e6);
+  }
+}
+
+BOOL CALLBACK AddVisibleWindow(HWND window, LPARAM found) {
+  if (IsWindowVisible(window)) {
+    char title[256] = "";
+    GetWindowTextA(window, title, sizeof title);
+    (*reinterpret_cast<std::map<HWND, std::string>*>(found))[window] = title;
+  }
+  return TRUE;
+}
+
+// The visible top-level windows of every process, with their titles.
+std::map<HWND, std::string> VisibleWindows() {
+  std::map<HWND, std::string> windows;
+  EnumWindows(AddVisibleWindow, reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+// Wine's crash dialog on for as long as it lives, as a user's Wine has it;
+// the stage's prefix has it off.
+class CrashDialogOn {
+ public:
+  CrashDialogOn() { Set(1); }
+  ~CrashDialogOn() { Set(0); }
+  CrashDialogOn(const CrashDialogOn&) = delete;
+  CrashDialogOn& operator=(const CrashDialogOn&) = delete;
+
+ private:
+  static void Set(DWORD on) {
+    HKEY key;
+    Check(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineDbg", 0, nullptr, 0,
+                          KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS,
+          "RegCreateKeyExW");
+    Check(RegSetValueExW(key, L"ShowCrashDialog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on),
+                         sizeof on) == ERROR_SUCCESS,
+          "RegSetValueExW");
+    RegCloseKey(key);
+  }
+};
+
+TEST(SapiTest, AVoiceThatCrashesEndsTheProgramAtOnceWithoutADialog) {
+  Recording recording;
+  CrashDialogOn dialog;
+  const std::map<HWND, std::string> before = VisibleWindows();
+  std::set<std::string> appeared;
+  const ProgramRun run = RunProgram(" Hello world", recording, "crash", [&] {
+    for (const auto& window : VisibleWindows()) {
+      if (before.count(window.first) == 0) appeared.insert("\"" + window.second + "\"");
+    }
+  });
+  ASSERT_TRUE(run.finished) << "still running after " << kRunDeadlineMs << " ms";
+  const long long crash_us = EngineEventUs("crash");
+  ASSERT_GE(crash_us, 0) << "the engine did not get as far as its crash";
+  EXPECT_EQ(run.exit_code, 0xC0000005u) << "the exit code is the access violation's";
+  EXPECT_TRUE(run.boxes.empty());
+  std::string windows;
+  for (const std::string& title : appeared) windows += " " + title;
+  EXPECT_TRUE(appeared.empty()) << "windows that appeared:" << windows;
+  const double ended_after_ms = static_cast<double>(run.ended_us - crash_us) / 1000.0;
+  EXPECT_LE(ended_after_ms, 1000.0);
+  std::printf("   a voice that crashes: exit 0x%08lX, %.0f ms after the crash\n",
+              static_cast<unsigned long>(run.exit_code), ended_after_ms);
+}
+
+TEST(SapiTest, AVoiceThatNeverFinishesIsGivenUpAndTheEngineCountsAsFailed) {
+  Recording recording;
+  ASSERT_TRUE(recording.Usable()) << "VOXIRA_SAPI_RECORDING and _RATE must name the recording";
+  struct NeverDone {
+    const char* name;
+    std::string tail;
+    std::string file;  // when set, written to file.txt and named by the tail
+    std::string text;  // the one text the engine is given
+    double limit_ms;   // 30 s and 250 ms a byte of it
+    double max_run_ms;
+  } cases[] = {
+      {"Hello", " Hello", "", "Hello", 31250, 35000},
+      {"a file of four short sentences", "", "The cat sat. A dog ran. Birds sing. It rains.",
+       "\\u000d\\u000aThe cat sat.", 33500, 40000},
+  };
+  for (const NeverDone& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string tail = c.tail;
+    if (!c.file.empty()) tail = " \"" + WriteFile("file.txt", c.file) + "\"";
+    const ProgramRun run = RunProgram(tail, recording, "endless");
+    ASSERT_TRUE(run.finished) << "still running after " << kRunDeadlineMs << " ms";
+    EXPECT_EQ(run.exit_code, 0u);
+    ASSERT_EQ(run.boxes.size(), 1u) << "the message once, however many texts are left";
+    EXPECT_EQ(run.boxes[0].title, "VOXIRA ERROR");
+    EXPECT_EQ(run.boxes[0].text, "Speech engine failed to initialize!");
+    const std::vector<EngineText> texts = EngineTexts();
+    ASSERT_EQ(texts.size(), 1u) << "no text after the first reaches the engine";
+    EXPECT_EQ(texts[0].text, c.text);
+    const double given_up_ms =
+        static_cast<double>(run.boxes[0].seen_us - texts[0].arrived_us) / 1e3;
+    EXPECT_GE(given_up_ms, c.limit_ms);
+    const double run_ms = static_cast<double>(run.ended_us - run.started_us) / 1e3;
+    EXPECT_LE(run_ms, c.max_run_ms);
+
+    // What the speech API does with the sound once the voice is released
+    // (just before the box): the tone, and whether the engine was told to
+    // stop.
+    recording.WaitUntil(run.ended_us + 500000);
+    long long first_us = 0;
+    const std::vector<short> samples =
+        recording.Samples(run.started_us, run.ended_us + 500000, &first_us);
+    const std::vector<Tone> tones = TonesIn(samples, first_us, recording.rate());
+    std::string sound = "no tone";
+    if (!tones.empty()) {
+      sound = "tone " + std::to_string((tones.back().end_us - tones.front().start_us) / 1000) +
+              " ms, ending " + std::to_string((tones.back().end_us - run.boxes[0].seen_us) / 1000) +
+              " ms after the box and " +
+              std::to_string((tones.back().end_us - run.ended_us) / 1000) + " ms after the exit";
+    }
+    const long long abort_us = EngineEventUs("abort");
+    std::printf("   never done, %s: given up %.2f s after the text arrived, run %.2f s; %s; %s\n",
+                c.name, given_up_ms / 1e3, run_ms / 1e3, sound.c_str(),
+                abort_us < 0
+                    ? "the engine was never asked to stop"
+                    : ("asked to stop " + std::to_string((abort_us - run.boxes[0].seen_us) / 1000) +
+                       " ms after the box")
+                          .c_str());
   }
 }
 

@@ -11,6 +11,7 @@
 #include <mmreg.h>
 #include <sapi.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -144,11 +145,18 @@ class ToneEngine final : public ISpTTSEngine, public ISpObjectWithToken {
     }
     Log("speak " + std::to_string(text.size()) + " " +
         voxira::EscapedForLog(text.data(), text.size()));
+    const std::string fault = voxira_wine::Setting(TONE_ENGINE_FAULT_VARIABLE);
+    if (fault == "crash") {
+      Log("crash");
+      int* volatile nowhere = nullptr;
+      *nowhere = 1;
+    }
 
     // One unbroken tone for the whole text, written in pieces of 20 ms so
     // that a request to stop is seen soon.
-    const long long samples =
-        static_cast<long long>(text.size()) * kToneMsPerCharacter * kToneSampleRate / 1000;
+    const long long samples = fault == "endless" ? LLONG_MAX
+                                                 : static_cast<long long>(text.size()) *
+                                                       kToneMsPerCharacter * kToneSampleRate / 1000;
     constexpr int kPiece = kToneSampleRate / 50;
     short piece[kPiece];
     const double step = 2.0 * 3.14159265358979323846 * kToneFrequency / kToneSampleRate;

@@ -20,8 +20,15 @@
 //   <microseconds> write-failed <code>        the speech API refused samples
 //                                             with this HRESULT (unsigned
 //                                             decimal); the rest is not played
+//   <microseconds> crash                      it is about to crash (below)
 // The microseconds come from QueryPerformanceCounter.
 #define TONE_ENGINE_LOG_VARIABLE "VOXIRA_TONE_ENGINE_LOG"
+
+// How the engine misbehaves, read at every Speak call from this variable:
+//   crash     writes through a null pointer on the speech API's thread
+//   endless   plays its tone for ever, until the speech API asks it to stop
+// Anything else: it behaves.
+#define TONE_ENGINE_FAULT_VARIABLE "VOXIRA_TONE_ENGINE_FAULT"
 
 // Milliseconds of tone for every UTF-16 unit of a text.
 constexpr int kToneMsPerCharacter = 40;

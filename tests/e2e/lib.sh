@@ -96,8 +96,15 @@ start_server() {
     echo "the PulseAudio server did not start" >&2
     exit 1
   fi
-  pacat --latency-msec=10 --raw /dev/zero 2>"$WORK/keep-awake.log" &
-  PIDS+=("$!")
+  keep_sink_awake
+}
+
+# Plays silence into the sink for as long as the server lives (see
+# start_server). Sets KEEP_AWAKE_PID.
+keep_sink_awake() {
+  pacat --latency-msec=10 --raw /dev/zero 2>>"$WORK/keep-awake.log" &
+  KEEP_AWAKE_PID=$!
+  PIDS+=("$KEEP_AWAKE_PID")
 }
 
 # Starts PipeWire instead, for the tests that run against it: pipewire with a null sink of its own, the
@@ -129,31 +136,49 @@ CONF
     >"$WORK/server.log" 2>&1 &
   PIDS+=("$!")
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/run/bus"
-  local i program
+  local i
   for ((i = 0; i < 100; i++)); do
     [[ -S "$WORK/run/bus" ]] && break
     sleep 0.05
   done
-  for program in pipewire wireplumber; do
-    "$program" >>"$WORK/server.log" 2>&1 &
-    PIDS+=("$!")
-  done
+  start_pipewire_daemon
   # pipewire-pulse listens in the runtime folder, at pulse/native.
   SERVER_SOCKET="$XDG_RUNTIME_DIR/pulse/native"
   export PULSE_SERVER="unix:$SERVER_SOCKET"
+  start_pipewire_pulse
+}
+
+# The two halves of start_pipewire_server, which the fault tests also use to
+# bring back what they killed. The daemon and its session manager: sets
+# PIPEWIRE_PID and WIREPLUMBER_PID.
+start_pipewire_daemon() {
+  pipewire >>"$WORK/server.log" 2>&1 &
+  PIPEWIRE_PID=$!
+  wireplumber >>"$WORK/server.log" 2>&1 &
+  WIREPLUMBER_PID=$!
+  PIDS+=("$PIPEWIRE_PID" "$WIREPLUMBER_PID")
+}
+
+# The pulse server, once it offers the null sink, and the silence that keeps
+# the sink running: sets PIPEWIRE_PULSE_PID.
+start_pipewire_pulse() {
   pipewire-pulse >>"$WORK/server.log" 2>&1 &
-  PIDS+=("$!")
+  PIPEWIRE_PULSE_PID=$!
+  PIDS+=("$PIPEWIRE_PULSE_PID")
+  wait_for_pipewire_sink
+  keep_sink_awake
+}
+
+# Returns once the pulse server offers PipeWire's null sink.
+wait_for_pipewire_sink() {
+  local i
   for ((i = 0; i < 100; i++)); do
-    if pactl list short sinks 2>/dev/null | grep -q null; then break; fi
+    if pactl list short sinks 2>/dev/null | grep -q null; then return 0; fi
     sleep 0.1
   done
-  if ! pactl list short sinks 2>/dev/null | grep -q null; then
-    cat "$WORK/server.log" >&2
-    echo "PipeWire's pulse server did not start with its null sink" >&2
-    exit 1
-  fi
-  pacat --latency-msec=10 --raw /dev/zero 2>"$WORK/keep-awake.log" &
-  PIDS+=("$!")
+  cat "$WORK/server.log" >&2
+  echo "PipeWire's pulse server did not offer its null sink" >&2
+  exit 1
 }
 
 # Starts recording the sink's monitor into $1 and returns once samples arrive.

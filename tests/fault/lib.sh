@@ -1,6 +1,7 @@
 # Shared by the fault tests. Builds on the end-to-end tests' helpers (a
 # private PulseAudio server with a null sink, a recorder on its monitor, a
-# work folder and verdicts, all cleaned up on exit), and adds a bounded run.
+# work folder and verdicts, all cleaned up on exit), and adds a bounded run,
+# a reading in the background and the 15-sentence file of the audio faults.
 # Source it with the paths of voxira and voxira-trace.
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh" "$1"
 TRACE=$(realpath "${2:?usage: $0 PATH-TO-VOXIRA PATH-TO-VOXIRA-TRACE}")
@@ -28,3 +29,58 @@ at_most() { awk -v s="$1" -v max="$2" 'BEGIN { exit !(s <= max) }'; }
 
 # The number of VOXIRA's playback streams on the private server.
 voxira_streams() { pactl list sink-inputs | grep -c 'application.name = "VOXIRA"' || true; }
+
+# Starts voxira on its arguments in the background, with the default action
+# for the signals that a non-interactive shell would have it ignore. Sets
+# VOXIRA_PID.
+start_voxira() {
+  env --default-signal=INT,TERM "$VOXIRA" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" &
+  VOXIRA_PID=$!
+  PIDS+=("$VOXIRA_PID")
+}
+
+# Waits at most $1 seconds for the background voxira; sets CODE, OUT, ERR
+# and ELAPSED (seconds since $2, a date +%s.%N).
+wait_voxira() {
+  local i
+  for ((i = 0; i < $1 * 20; i++)); do
+    kill -0 "$VOXIRA_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$VOXIRA_PID" 2>/dev/null; then
+    fail "$WHAT: still running after $1s"
+    kill -KILL "$VOXIRA_PID"
+  fi
+  CODE=0
+  wait "$VOXIRA_PID" || CODE=$?
+  forget_pid "$VOXIRA_PID"
+  ELAPSED=$(awk -v a="$2" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", b - a }')
+  OUT=$(cat "$WORK/out")
+  ERR=$(cat "$WORK/err")
+}
+
+# Writes fifteen.txt into the work folder, 15 sentences (about 45 s of
+# speech) on CR LF lines, and sets REFERENCE to the voiced seconds of
+# espeak-ng's own reading of it (needs e2e/audio_frames.sh).
+make_fifteen_sentences() {
+  local i
+  for i in one two three four five six seven eight nine ten eleven twelve thirteen fourteen \
+    fifteen; do
+    printf 'This is sentence number %s of a longer story.\r\n' "$i"
+  done >"$WORK/fifteen.txt"
+  espeak-ng -w "$WORK/reference.wav" -f "$WORK/fifteen.txt"
+  sox "$WORK/reference.wav" "${RAW[@]}" "$WORK/reference.raw"
+  REFERENCE=$(voiced_seconds "$WORK/reference.raw")
+}
+
+# After wait_voxira: the run exited 0 and printed nothing, and the recordings
+# $@ hold at least 97% of REFERENCE's voiced seconds. Sets HEARD.
+expect_whole_text() {
+  HEARD=$(voiced_seconds "$@")
+  [[ "$CODE" == 0 && -z "$OUT$ERR" ]] || fail "$WHAT: exit code $CODE, printed '$OUT$ERR'"
+  if awk -v h="$HEARD" -v r="$REFERENCE" 'BEGIN { exit !(h >= 0.97 * r) }'; then
+    pass "$WHAT: ${HEARD}s voiced of ${REFERENCE}s, ended after ${ELAPSED}s"
+  else
+    fail "$WHAT: only ${HEARD}s voiced of ${REFERENCE}s"
+  fi
+}

@@ -385,14 +385,14 @@ TEST(SapiTest, AVoiceThatCrashesEndsTheProgramAtOnceWithoutADialog) {
       if (before.count(window.first) == 0) appeared.insert("\"" + window.second + "\"");
     }
   });
+  std::string windows;
+  for (const std::string& title : appeared) windows += " " + title;
+  EXPECT_TRUE(appeared.empty()) << "windows that appeared:" << windows;
   ASSERT_TRUE(run.finished) << "still running after " << kRunDeadlineMs << " ms";
   const long long crash_us = EngineEventUs("crash");
   ASSERT_GE(crash_us, 0) << "the engine did not get as far as its crash";
   EXPECT_EQ(run.exit_code, 0xC0000005u) << "the exit code is the access violation's";
   EXPECT_TRUE(run.boxes.empty());
-  std::string windows;
-  for (const std::string& title : appeared) windows += " " + title;
-  EXPECT_TRUE(appeared.empty()) << "windows that appeared:" << windows;
   const double ended_after_ms = static_cast<double>(run.ended_us - crash_us) / 1000.0;
   EXPECT_LE(ended_after_ms, 1000.0);
   std::printf("   a voice that crashes: exit 0x%08lX, %.0f ms after the crash\n",

@@ -38,8 +38,8 @@ constexpr uint32_t kAboutBoxStyle = 0x1040;  // OK, information, system-modal
 constexpr uint32_t kIconHandBit = 0x0010;
 
 // The desktop services the program needs: the clock, upper-casing, a plain
-// pause, a steady count of milliseconds and message boxes. Abstract so that tests can record what
-// happens instead of sleeping or showing windows.
+// pause, a steady count of milliseconds and message boxes. Abstract so that
+// tests can record what happens instead of sleeping or showing windows.
 class Desktop {
  public:
   virtual ~Desktop() = default;

@@ -67,6 +67,7 @@ struct VoiceScript {
   bool never_done = false;    // answers 0 for ever
   int lost_after_polls = -1;  // polls fail from this one on, the engine gone for good
   int poll_ms = 0;            // milliseconds that every poll takes
+  int64_t own_wait_ms = 0;    // what OwnWaitAllowanceMs answers
 };
 
 class FakeVoiceFactory : public VoiceFactory {
@@ -113,6 +114,7 @@ class FakeVoice : public Voice {
   }
 
   bool EngineLost() override { return Lost(); }
+  int64_t OwnWaitAllowanceMs() const override { return factory_->script.own_wait_ms; }
 
  private:
   bool Lost() const {

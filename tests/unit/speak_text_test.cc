@@ -192,29 +192,11 @@ TEST_F(SpeakTextTest, AVoiceBusyJustUnderTheLimitIsHeardToItsEnd) {
 TEST_F(SpeakTextTest, AVoiceThatWaitsOnItsOwnOutputGetsThatMuchLonger) {
   // A voice that may itself wait 75 s for its sound server: 106.25 s for
   // "Hello" before it counts as hung.
-  class PatientVoice : public Voice {
-   public:
-    explicit PatientVoice(int* polls) : polls_(polls) {}
-    bool Speak(std::string_view) override { return true; }
-    bool WaitUntilDone(int, bool* finished) override {
-      ++*polls_;
-      *finished = false;
-      return true;
-    }
-    int64_t OwnWaitAllowanceMs() const override { return 75000; }
-
-   private:
-    int* polls_;
-  };
-  class PatientVoices : public VoiceFactory {
-   public:
-    std::unique_ptr<Voice> CreateVoice() override {
-      return std::unique_ptr<Voice>(new PatientVoice(&polls));
-    }
-    int polls = 0;
-  } voices;
-  EXPECT_EQ(SpeakText("Hello", voices, fake.desktop), 0);
-  EXPECT_EQ(voices.polls, 1063);
+  fake.voices.script.never_done = true;
+  fake.voices.script.own_wait_ms = 75000;
+  EXPECT_EQ(Speak("Hello"), 0);
+  EXPECT_EQ(fake.voices.polls, 1063);
+  EXPECT_EQ(gEngineFailed, -1);
 }
 
 TEST_F(SpeakTextTest, MissingEngineShowsOneBoxAndLatches) {

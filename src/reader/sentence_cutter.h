@@ -34,6 +34,12 @@ class SentenceCutter {
 
   explicit SentenceCutter(const CharClasses& classes = CharClasses());
 
+  // The scanner keeps a reference to the cutter's own byte classes, so a
+  // copy or a moved-to cutter would judge with the classes of another,
+  // perhaps gone, cutter.
+  SentenceCutter(const SentenceCutter&) = delete;
+  SentenceCutter& operator=(const SentenceCutter&) = delete;
+
   // Tells how many bytes the file is expected to hold, so that a pending text
   // that grows large can be given room for the rest at once.
   void ExpectFileSize(uint64_t bytes) { expected_size_ = bytes; }

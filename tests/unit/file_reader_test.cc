@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <type_traits>
 
 #include "fakes/fake_platform.h"
 #include "front/run_command.h"
 #include "oracle/literal_reader.h"
 #include "oracle/random_text.h"
+#include "reader/sentence_cutter.h"
 #include "speech/speak_text.h"
 
 namespace voxira {
@@ -15,6 +17,14 @@ namespace {
 
 using fakes::FakePlatform;
 using Chunks = std::vector<std::string>;
+
+// The cutter's scanner refers to the cutter's own byte classes: a copied or
+// moved cutter would read the classes of the one it came from, which may be
+// gone by then.
+static_assert(!std::is_copy_constructible_v<SentenceCutter>);
+static_assert(!std::is_copy_assignable_v<SentenceCutter>);
+static_assert(!std::is_move_constructible_v<SentenceCutter>);
+static_assert(!std::is_move_assignable_v<SentenceCutter>);
 
 class FileReaderTest : public ::testing::Test {
  protected:

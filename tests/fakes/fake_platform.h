@@ -68,6 +68,9 @@ struct VoiceScript {
   int lost_after_polls = -1;  // polls fail from this one on, the engine gone for good
   int poll_ms = 0;            // milliseconds that every poll takes
   int64_t own_wait_ms = 0;    // what OwnWaitAllowanceMs answers
+  // The answers of each voice's first polls, one letter a poll: 'x' fails,
+  // 'b' is busy, 'd' is done. The fields above decide the polls after them.
+  std::string poll_answers;
 };
 
 class FakeVoiceFactory : public VoiceFactory {
@@ -108,6 +111,11 @@ class FakeVoice : public Voice {
     ++factory_->polls;
     if (factory_->clock_ms != nullptr) *factory_->clock_ms += factory_->script.poll_ms;
     if (Lost()) return false;
+    if (answered_ < factory_->script.poll_answers.size()) {
+      const char answer = factory_->script.poll_answers[answered_++];
+      *finished = answer == 'd';
+      return answer != 'x';
+    }
     if (factory_->script.polls_fail) return false;
     *finished = !factory_->script.never_done && polls_++ >= factory_->script.busy_polls;
     return true;
@@ -124,6 +132,7 @@ class FakeVoice : public Voice {
 
   FakeVoiceFactory* factory_;
   int polls_ = 0;
+  size_t answered_ = 0;  // of the scripted poll answers
 };
 
 inline std::unique_ptr<Voice> FakeVoiceFactory::CreateVoice() {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/fake_platform.h"
-#include "front/about_box.h"
+#include "oracle/about_text.h"
 #include "speech/speak_text.h"
 
 namespace voxira {
@@ -11,6 +11,9 @@ namespace {
 
 using fakes::EventLog;
 using fakes::FakePlatform;
+
+// What an empty tail is answered with.
+constexpr char kTheGreeting[] = "Hello? Is this thing on? Can you hear me?\r\n";
 
 LocalTime At(int year, int month, int day, int hour, int minute, int second) {
   LocalTime t;
@@ -38,7 +41,7 @@ TEST_F(RunCommandTest, ChoosesWhatToSpeakFromTheTail) {
     std::string tail;
     std::string spoken;
   } cases[] = {
-      {"", kGreeting},
+      {"", kTheGreeting},
       {"Hello world", "Hello world"},
       {"date", "Today is 03-09-2026"},
       {"Date", "Today is 03-09-2026"},
@@ -53,8 +56,8 @@ TEST_F(RunCommandTest, ChoosesWhatToSpeakFromTheTail) {
       {"\"DATE\"", "DATE"},  // quotes stripped, then spoken
       {"\"\"a \"b\" c\"\"", "a \"b\" c"},
       {"\" padded \"", " padded "},
-      {"\"", kGreeting},  // one quote is first and last byte
-      {"\"\"\"", kGreeting},
+      {"\"", kTheGreeting},  // one quote is first and last byte
+      {"\"\"\"", kTheGreeting},
       {"\"open only", "\"open only"},
       {"closed only\"", "closed only\""},
       {"/ ?", "/ ?"},
@@ -80,7 +83,7 @@ TEST_F(RunCommandTest, ProbesTheEngineBeforeSpeaking) {
 TEST_F(RunCommandTest, PausesBeforeTheGreeting) {
   RunCommand("", fake.platform);
   EXPECT_EQ(fake.log, (EventLog{"create", "pause 10", "release", "pause 10", "create",
-                                std::string("speak ") + kGreeting, "pause 10", "pause 100",
+                                std::string("speak ") + kTheGreeting, "pause 10", "pause 100",
                                 "poll 100", "release"}));
 }
 
@@ -96,7 +99,7 @@ TEST_F(RunCommandTest, UsageRequestShowsTheAboutBoxWithoutTouchingTheEngine) {
     f.voices.script.creation_fails = !c.engine;
     gEngineFailed = 0;
     EXPECT_EQ(RunCommand(c.tail, f.platform), 0);
-    EXPECT_EQ(f.log, (EventLog{"box 0x1040 About VOXIRA | " + AboutText()}));
+    EXPECT_EQ(f.log, (EventLog{std::string("box 0x1040 About VOXIRA | ") + oracle::kAboutText}));
     EXPECT_EQ(f.voices.creation_attempts, 0);
   }
 }

@@ -140,6 +140,34 @@ TEST_F(SpeakTextTest, GivesUpOnFailingPollsOnlyAfterTimeEnoughForTheText) {
   }
 }
 
+TEST_F(SpeakTextTest, GivesUpOnlyAfterTwentyFailedPollsInARow) {
+  // "Hello" has had time enough after 30 polls; from then on the wait ends
+  // at the twentieth failed poll in a row, and an answered poll, busy or
+  // not, starts the count again.
+  struct Case {
+    const char* name;
+    std::string answers;  // then every poll fails
+    int polls;
+  } cases[] = {
+      {"40 busy answers, then failures", std::string(40, 'b'), 60},
+      {"29 failures and a busy answer, then failures", std::string(29, 'x') + "b", 50},
+      {"19 failures and a busy answer, five times, then failures",
+       Repeat(std::string(19, 'x') + "b", 5), 120},
+      {"19 failures and a busy answer, five times, then done",
+       Repeat(std::string(19, 'x') + "b", 5) + "d", 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform f;
+    f.voices.script.poll_answers = c.answers;
+    f.voices.script.polls_fail = true;
+    EXPECT_EQ(SpeakText("Hello", f.voices, f.desktop), -1);
+    EXPECT_EQ(f.voices.polls, c.polls);
+    EXPECT_EQ(f.log.back(), "release");
+    EXPECT_EQ(gEngineFailed, 0);
+  }
+}
+
 TEST_F(SpeakTextTest, AVoiceBusyPastThirtySecondsAndAQuarterSecondAByteIsHung) {
   // Every pass of the wait is a 100 ms pause and a poll that takes poll_ms.
   // A pass that seems to take longer than a second counts as one second:

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "e2e_support.h"
-#include "front/about_box.h"
-#include "speech/speak_text.h"
+#include "oracle/about_text.h"
 
 namespace voxira_e2e {
 namespace {
@@ -207,8 +206,9 @@ TEST_F(VoxiraTest, PollsThatKeepFailingEndTheWait) {
     if (event.kind == "invoke" && event.Field("member") != "SPEAK") ++polls;
   }
   // The test voice has no ISpVoice to ask instead, so the wait ends at the
-  // bound on failed polls, which grows with the text (five characters here).
-  EXPECT_EQ(lookups, voxira::MinPollsBeforeGivingUp(5));
+  // bound on failed polls, which grows with the text: two seconds and 200 ms
+  // a character, 30 polls of 100 ms for five characters.
+  EXPECT_EQ(lookups, 30);
   EXPECT_EQ(polls, 0);
   ASSERT_FALSE(voice.empty());
   EXPECT_EQ(voice.back().kind, "release");
@@ -352,7 +352,8 @@ TEST(EngineTest, WinesOwnVoiceStillLetsTheProgramEnd) {
   const ProgramRun run = RunProgram(QuotedCommand(" Hello"));
   ExpectCleanEnd(run);
   EXPECT_TRUE(run.boxes.empty());
-  EXPECT_GE(run.seconds, voxira::kMaxFailedPolls * 0.1);
+  // 30 failed polls, each after a 100 ms pause, for the five characters.
+  EXPECT_GE(run.seconds, 3.0);
   EXPECT_LE(run.seconds, 30.0);
   EXPECT_TRUE(VoiceLog().empty());
 }
@@ -403,7 +404,7 @@ TEST(EngineTest, UsageRequestShowsTheAboutBoxWithOrWithoutAVoice) {
     ExpectCleanEnd(run);
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(run.boxes[0].title, "About VOXIRA");
-    EXPECT_EQ(run.boxes[0].text, voxira::AboutText());
+    EXPECT_EQ(run.boxes[0].text, voxira::oracle::kAboutText);
     EXPECT_EQ(run.boxes[0].buttons, 1) << "OK only";
     EXPECT_TRUE(run.boxes[0].topmost) << "system-modal";
     EXPECT_TRUE(VoiceLog().empty()) << "the speech engine is not touched";

@@ -22,7 +22,7 @@
 
 #include "common/boxes.h"
 #include "common/set_up.h"
-#include "front/about_box.h"
+#include "oracle/about_text.h"
 #include "sapi/tone_engine.h"
 
 namespace {
@@ -289,7 +289,7 @@ TEST(SapiTest, EveryTextIsHeardToItsEndAndTheProgramEndsSoonAfter) {
     if (c.about_box) {
       ASSERT_EQ(run.boxes.size(), 1u);
       EXPECT_EQ(run.boxes[0].title, "About VOXIRA");
-      EXPECT_EQ(run.boxes[0].text, voxira::AboutText());
+      EXPECT_EQ(run.boxes[0].text, voxira::oracle::kAboutText);
     } else {
       EXPECT_TRUE(run.boxes.empty()) << run.boxes[0].title << ": " << run.boxes[0].text;
     }

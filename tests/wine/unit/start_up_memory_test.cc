@@ -32,7 +32,7 @@ int main() {
   int failed = 0;
   for (const Case& c : kCases) {
     const int32_t code = voxira::RunProgram(c.command_tail);
-    const bool ok = code == voxira::kStartUpFailed;
+    const bool ok = code == 255;
     std::printf("[%s] %s: exit code %d\n", ok ? "  OK  " : "FAILED", c.name,
                 static_cast<int>(code));
     if (!ok) ++failed;

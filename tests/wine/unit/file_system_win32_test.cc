@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "reader/file_reader.h"
 #include "reader/file_system.h"
@@ -16,6 +19,124 @@ UINT CurrentErrorMode() {
   SetErrorMode(mode);
   return mode;
 }
+
+// A file-system call of the system and the error mode in force when it was
+// made.
+struct SystemCall {
+  std::string name;
+  UINT error_mode;
+};
+
+// Where the hooked calls are written while a test listens, else null.
+std::vector<SystemCall>* gHeard = nullptr;
+
+void Hear(const char* name) {
+  if (gHeard != nullptr) gHeard->push_back(SystemCall{name, CurrentErrorMode()});
+}
+
+// Each hook notes the call under the name of its family (A and W forms
+// alike) and passes it on to the system unchanged.
+#define VOXIRA_HOOK(function, family, result, parameters, arguments) \
+  result(WINAPI* real_##function) parameters = nullptr;              \
+  result WINAPI Hooked##function parameters {                        \
+    Hear(family);                                                    \
+    return real_##function arguments;                                \
+  }
+
+VOXIRA_HOOK(FindFirstFileA, "FindFirstFile", HANDLE, (LPCSTR a, LPWIN32_FIND_DATAA b), (a, b))
+VOXIRA_HOOK(FindFirstFileW, "FindFirstFile", HANDLE, (LPCWSTR a, LPWIN32_FIND_DATAW b), (a, b))
+VOXIRA_HOOK(FindNextFileA, "FindNextFile", BOOL, (HANDLE a, LPWIN32_FIND_DATAA b), (a, b))
+VOXIRA_HOOK(FindNextFileW, "FindNextFile", BOOL, (HANDLE a, LPWIN32_FIND_DATAW b), (a, b))
+VOXIRA_HOOK(FindClose, "FindClose", BOOL, (HANDLE a), (a))
+VOXIRA_HOOK(CreateFileA, "CreateFile", HANDLE,
+            (LPCSTR a, DWORD b, DWORD c, LPSECURITY_ATTRIBUTES d, DWORD e, DWORD f, HANDLE g),
+            (a, b, c, d, e, f, g))
+VOXIRA_HOOK(CreateFileW, "CreateFile", HANDLE,
+            (LPCWSTR a, DWORD b, DWORD c, LPSECURITY_ATTRIBUTES d, DWORD e, DWORD f, HANDLE g),
+            (a, b, c, d, e, f, g))
+VOXIRA_HOOK(GetFileType, "GetFileType", DWORD, (HANDLE a), (a))
+VOXIRA_HOOK(SetFilePointer, "SetFilePointer", DWORD, (HANDLE a, LONG b, PLONG c, DWORD d),
+            (a, b, c, d))
+VOXIRA_HOOK(SetFilePointerEx, "SetFilePointer", BOOL,
+            (HANDLE a, LARGE_INTEGER b, PLARGE_INTEGER c, DWORD d), (a, b, c, d))
+VOXIRA_HOOK(ReadFile, "ReadFile", BOOL, (HANDLE a, LPVOID b, DWORD c, LPDWORD d, LPOVERLAPPED e),
+            (a, b, c, d, e))
+VOXIRA_HOOK(CloseHandle, "CloseHandle", BOOL, (HANDLE a), (a))
+#undef VOXIRA_HOOK
+
+// Points this program's import of |function| from KERNEL32 at |hook| and
+// gives back where it pointed before; null when the program does not import
+// it. The program's own code, the file system among it, calls the system
+// through these slots.
+void* SwapImport(const char* function, void* hook) {
+  BYTE* const base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  for (auto* dll = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+       dll->Name != 0; ++dll) {
+    if (lstrcmpiA(reinterpret_cast<const char*>(base + dll->Name), "KERNEL32.dll") != 0) continue;
+    auto* name = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + dll->OriginalFirstThunk);
+    auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->FirstThunk);
+    for (; name->u1.AddressOfData != 0; ++name, ++slot) {
+      if (IMAGE_SNAP_BY_ORDINAL(name->u1.Ordinal)) continue;
+      const auto* by_name =
+          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<const char*>(by_name->Name), function) != 0) continue;
+      DWORD protection = 0;
+      VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE, &protection);
+      void* const before = reinterpret_cast<void*>(slot->u1.Function);
+      slot->u1.Function = reinterpret_cast<DWORD_PTR>(hook);
+      VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, protection, &protection);
+      return before;
+    }
+  }
+  return nullptr;
+}
+
+// While it lives, the file-system calls of the system that this program
+// makes are written to |*heard|, with the error mode of each.
+class SystemCallListener {
+ public:
+  explicit SystemCallListener(std::vector<SystemCall>* heard) {
+    for (const Hook& hook : Hooks()) {
+      void* const real = SwapImport(hook.function, hook.hooked);
+      if (real != nullptr) *hook.real = real;
+    }
+    gHeard = heard;
+  }
+  ~SystemCallListener() {
+    gHeard = nullptr;
+    for (const Hook& hook : Hooks()) {
+      if (*hook.real != nullptr) SwapImport(hook.function, *hook.real);
+    }
+  }
+  SystemCallListener(const SystemCallListener&) = delete;
+  SystemCallListener& operator=(const SystemCallListener&) = delete;
+
+ private:
+  struct Hook {
+    const char* function;
+    void* hooked;
+    void** real;
+  };
+
+  static std::vector<Hook> Hooks() {
+#define VOXIRA_HOOK_ENTRY(function)                          \
+  Hook {                                                     \
+#function, reinterpret_cast < void*>(&Hooked##function), \
+        reinterpret_cast < void**>(&real_##function)         \
+  }
+    return {VOXIRA_HOOK_ENTRY(FindFirstFileA), VOXIRA_HOOK_ENTRY(FindFirstFileW),
+            VOXIRA_HOOK_ENTRY(FindNextFileA),  VOXIRA_HOOK_ENTRY(FindNextFileW),
+            VOXIRA_HOOK_ENTRY(FindClose),      VOXIRA_HOOK_ENTRY(CreateFileA),
+            VOXIRA_HOOK_ENTRY(CreateFileW),    VOXIRA_HOOK_ENTRY(GetFileType),
+            VOXIRA_HOOK_ENTRY(SetFilePointer), VOXIRA_HOOK_ENTRY(SetFilePointerEx),
+            VOXIRA_HOOK_ENTRY(ReadFile),       VOXIRA_HOOK_ENTRY(CloseHandle)};
+#undef VOXIRA_HOOK_ENTRY
+  }
+};
 
 class FileSystemWin32Test : public ::testing::Test {
  protected:
@@ -239,11 +360,13 @@ TEST_F(FileSystemWin32Test, OnlyExistingDiskFilesOpen) {
   }
 }
 
-TEST_F(FileSystemWin32Test, EveryCallLeavesTheErrorModeAsItFoundIt) {
+TEST_F(FileSystemWin32Test, EveryCallRunsWithoutErrorBoxesAndLeavesTheErrorModeAsItFoundIt) {
   const std::string path = Write("story.txt", "Once upon a time.");
   const UINT outer = CurrentErrorMode();
   SetErrorMode(SEM_NOGPFAULTERRORBOX);
   const UINT mode = CurrentErrorMode();
+  std::vector<SystemCall> heard;
+  SystemCallListener listener(&heard);
   {
     FoundEntry entry;
     std::unique_ptr<DirectorySearch> search = files_->FindFirst(folder_ + "*", &entry);
@@ -263,11 +386,25 @@ TEST_F(FileSystemWin32Test, EveryCallLeavesTheErrorModeAsItFoundIt) {
     char buffer[64];
     EXPECT_GT(file->Read(buffer, sizeof buffer), 0);
     EXPECT_EQ(CurrentErrorMode(), mode) << "Read";
+    EXPECT_FALSE(files_->OpenForReading("NUL"));
+    EXPECT_EQ(CurrentErrorMode(), mode) << "OpenForReading of a device";
   }
   EXPECT_EQ(CurrentErrorMode(), mode) << "closing";
   files_.reset();
   EXPECT_EQ(CurrentErrorMode(), mode) << "shut-down";
   SetErrorMode(outer);
+
+  // During each call of the system exactly the two quiet flags were set:
+  // SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, not the caller's mode.
+  std::set<std::string> families;
+  for (const SystemCall& call : heard) {
+    SCOPED_TRACE(call.name);
+    EXPECT_EQ(call.error_mode, 0x8001u);
+    families.insert(call.name);
+  }
+  EXPECT_EQ(families,
+            (std::set<std::string>{"CloseHandle", "CreateFile", "FindClose", "FindFirstFile",
+                                   "FindNextFile", "GetFileType", "ReadFile", "SetFilePointer"}));
 }
 
 }  // namespace

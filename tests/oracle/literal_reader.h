@@ -19,7 +19,9 @@ namespace oracle {
 // space. A second restart from position 1 within one call gives 0.
 inline int32_t FindSentenceEnd(const std::string& t, int32_t position) {
   const int64_t n = static_cast<int64_t>(t.size());
-  auto at = [&](int64_t i) -> char { return (i >= 1 && i <= n) ? t[i - 1] : ' '; };
+  auto at = [&](int64_t i) -> char {
+    return (i >= 1 && i <= n) ? t[static_cast<size_t>(i - 1)] : ' ';
+  };
   auto is_terminator = [&](int64_t i) { return at(i) != '\0' && std::strchr(":.!?", at(i)); };
   auto is_opener = [&](int64_t i) { return at(i) != '\0' && std::strchr(" ([{", at(i)); };
   auto next_terminator = [&](int64_t from) -> int64_t {
@@ -48,12 +50,12 @@ step1:
     if (q == 0) goto step5;
     // step 4
     if (q == p - 2) goto step1;
-    std::string word = t.substr(q - 1, p - q);
+    std::string word = t.substr(static_cast<size_t>(q - 1), static_cast<size_t>(p - q));
     UpperCaseAscii(&word);
     if (word.find_first_of("AEIOUY") == std::string::npos) goto step1;
   }
 step5:
-  if (p > 0 && t.substr(0, p).find("\r\n\r\n") != std::string::npos) {
+  if (p > 0 && t.substr(0, static_cast<size_t>(p)).find("\r\n\r\n") != std::string::npos) {
     p = static_cast<int64_t>(t.find("\r\n\r\n")) + 1 + 3;
   }
   return static_cast<int32_t>(p);

@@ -19,16 +19,18 @@ stage() {
   fi
 }
 
-# Every C++ file of the tree follows .clang-format.
+# Every C++ file of the tree follows .clang-format, and no file under src/
+# includes a header of a layer above its own.
 formatting() {
-  git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run --Werror
+  git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run --Werror &&
+    bash scripts/check-layers.sh
 }
 
 native() {
   cmake --build build && (cd build && ctest --output-on-failure --timeout 300)
 }
 
-stage "formatting (clang-format)" formatting
+stage "formatting (clang-format) and layers" formatting
 stage "native build: unit, end-to-end and fault tests" native
 for script in scripts/test-package.sh scripts/test-hardening.sh scripts/test-windows.sh \
   scripts/test-wine10.sh; do

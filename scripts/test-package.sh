@@ -92,7 +92,7 @@ quietly "dpkg-buildpackage failed" setpriv --reuid=65534 --regid=65534 --clear-g
   env HOME=/tmp SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" DEB_BUILD_OPTIONS=parallel=4 \
   ${VOXIRA_MAINTAINER:+VOXIRA_MAINTAINER="$VOXIRA_MAINTAINER"} \
   sh -c "cd /build/voxira-$upstream && dpkg-buildpackage -us -uc -b"
-echo "   built as an unprivileged user in $((SECONDS - start)) s: $(cd "$root/build" && ls ./*.deb)"
+echo "   built as an unprivileged user in $((SECONDS - start)) s: $(cd "$root/build" && echo ./*.deb)"
 
 deb="/build/voxira_${version}_${arch}.deb"
 quietly "apt-get could not install the package" \

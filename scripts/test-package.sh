@@ -6,7 +6,9 @@
 #     `dpkg-buildpackage -us -uc -b` builds the package there, as an
 #     unprivileged user, unit tests included; so the list is complete and the
 #     build needs no root;
-#   - lintian --pedantic finds no error and no warning (overrides aside);
+#   - lintian --pedantic finds no error and no warning (overrides aside) in
+#     the packages built there and in the source package
+#     (scripts/package.sh --source);
 #   - the package installs with apt-get; `voxira /?` and `--version` print
 #     their text, `man -w voxira` finds the page, and `voxira Hello` on that
 #     soundless system gives the two error lines, says nothing and exits 0
@@ -14,9 +16,9 @@
 #   - autopkgtest runs debian/tests against the installed package (the null
 #     server: the clean root is the testbed): it speaks into a private null
 #     sink, and what the sink heard is measured.
-# The packages built are copied to dist/. Everything mounted for the chroot
+# The packages built there are copied to dist/. Everything mounted for the chroot
 # lives in a mount namespace of its own, so it vanishes with the test,
-# whatever happens. Needs root, mmdebstrap, lintian.
+# whatever happens. Needs root and what scripts/setup.sh --tests installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/release-lib.sh
@@ -154,11 +156,20 @@ if ((failures)); then
 fi
 INSIDE
 
-# Lintian as Debian's archive would run it, on everything the build made.
+# The source package, made here from the same files.
+if ! bash scripts/package.sh --source >"$work/source.log" 2>&1; then
+  tail -n 40 "$work/source.log" >&2
+  echo "FAIL: scripts/package.sh --source" >&2
+  exit 1
+fi
+# Lintian as Debian's archive would run it, on everything the builds made.
 lintian --pedantic --fail-on error,warning --tag-display-limit 0 \
-  "$root/build/voxira_${version}_${arch}.changes" 2> >(grep -v 'running with root privileges' >&2)
-echo "ok: lintian --pedantic: no error, no warning"
+  "$root/build/voxira_${version}_${arch}.changes" "dist/voxira_${version}_source.changes" \
+  2> >(grep -v 'running with root privileges' >&2)
+echo "ok: lintian --pedantic on the binary and source packages: no error, no warning"
+# What the clean root built: the packages, and the .buildinfo that lists the
+# packages it was built with.
 mkdir -p dist
-rm -f dist/voxira_*.deb dist/voxira-dbgsym_*.deb
-cp "$root/build/"*.deb dist/
+rm -f dist/voxira_*.deb dist/voxira-dbgsym_*.deb dist/voxira_*_"$arch".*
+cp "$root/build/"*.deb "$root/build/voxira_${version}_${arch}."{buildinfo,changes} dist/
 echo "all checks passed"

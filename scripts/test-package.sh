@@ -16,8 +16,8 @@
 #   - autopkgtest runs debian/tests against the installed package (the null
 #     server: the clean root is the testbed): it speaks into a private null
 #     sink, and what the sink heard is measured.
-# The packages built there are copied to dist/. Everything mounted for the chroot
-# lives in a mount namespace of its own, so it vanishes with the test,
+# The packages built there are copied to dist/. Everything mounted for the
+# chroot lives in a mount namespace of its own, so it vanishes with the test,
 # whatever happens. Needs root and what scripts/setup.sh --tests installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."

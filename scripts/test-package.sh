@@ -64,16 +64,18 @@ mkdir -p "$root/dev/shm" "$root/dev/pts"
 mount -t tmpfs -o mode=1777 tmp "$root/dev/shm"
 mount --bind "$archives" "$root/var/cache/apt/archives"
 
-in_root() {
-  chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
-    "$@"
-}
-# Runs a shell command in the root, showing its output only when it fails.
+root_env=(env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive)
+in_root() { chroot "$root" "${root_env[@]}" "$@"; }
+# The same, for a command that uses apt: the downloaded packages are shared
+# with every other run of this test, and apt gives up at once on a cache that
+# another apt holds, so the runs take turns.
+apt_in_root() { flock "$archives/.voxira-lock" chroot "$root" "${root_env[@]}" "$@"; }
+# Runs a command, showing its output only when it fails.
 quietly() {
   local what=$1 log
   shift
   log=$(mktemp)
-  if ! in_root "$@" >"$log" 2>&1; then
+  if ! "$@" >"$log" 2>&1; then
     tail -n 60 "$log" >&2
     rm -f "$log"
     echo "FAIL: $what" >&2
@@ -83,14 +85,14 @@ quietly() {
 }
 
 start=$SECONDS
-quietly "apt-get build-dep ./ could not install the build dependencies" sh -c \
+quietly "apt-get build-dep ./ could not install the build dependencies" apt_in_root sh -c \
   "apt-get update -qq && cd /build/voxira-$upstream && apt-get build-dep -y -qq ./"
 echo "   build dependencies installed in $((SECONDS - start)) s"
 
 # The build runs as nobody: debian/control says Rules-Requires-Root: no.
 start=$SECONDS
 chown -R 65534:65534 "$root/build"
-quietly "dpkg-buildpackage failed" setpriv --reuid=65534 --regid=65534 --clear-groups \
+quietly "dpkg-buildpackage failed" in_root setpriv --reuid=65534 --regid=65534 --clear-groups \
   env HOME=/tmp SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" DEB_BUILD_OPTIONS=parallel=4 \
   ${VOXIRA_MAINTAINER:+VOXIRA_MAINTAINER="$VOXIRA_MAINTAINER"} \
   sh -c "cd /build/voxira-$upstream && dpkg-buildpackage -us -uc -b"
@@ -98,7 +100,7 @@ echo "   built as an unprivileged user in $((SECONDS - start)) s: $(cd "$root/bu
 
 deb="/build/voxira_${version}_${arch}.deb"
 quietly "apt-get could not install the package" \
-  apt-get install -y -qq --no-install-recommends "$deb" man-db
+  apt_in_root apt-get install -y -qq --no-install-recommends "$deb" man-db
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -138,9 +140,10 @@ fi
 # autopkgtest installs the tests' dependencies (the sound server among them)
 # into the root itself, so it runs after the soundless checks.
 start=$SECONDS
-quietly "apt-get could not install autopkgtest" apt-get install -y -qq --no-install-recommends autopkgtest
+quietly "apt-get could not install autopkgtest" \
+  apt_in_root apt-get install -y -qq --no-install-recommends autopkgtest
 code=0
-in_root autopkgtest --output-dir /tmp/autopkgtest "$deb" "/build/voxira-$upstream" -- null \
+apt_in_root autopkgtest --output-dir /tmp/autopkgtest "$deb" "/build/voxira-$upstream" -- null \
   >"$root/tmp/autopkgtest.log" 2>&1 || code=$?
 if ((code == 0)); then
   pass "autopkgtest passed in $((SECONDS - start)) s: $(grep -E '^speaks +' "$root/tmp/autopkgtest.log" | tail -n 1)"

@@ -76,6 +76,17 @@ TEST(ProgramFileTest, IsA32BitGuiProgramWithVersionAndManifest) {
   ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
   EXPECT_EQ(VersionString(info, "ProductName"), "VOXIRA");
   EXPECT_EQ(VersionString(info, "ProductVersion"), "20070605");
+  EXPECT_EQ(VersionString(info, "FileVersion"), "20070605");
+  EXPECT_EQ(VersionString(info, "CompanyName"), "The VOXIRA developers");
+  EXPECT_NE(VersionString(info, "LegalCopyright").find("GNU GPL version 3 or later"),
+            std::string::npos);
+  EXPECT_NE(VersionString(info, "Comments").find("speech settings"), std::string::npos);
+  void* fixed = nullptr;
+  UINT fixed_length = 0;
+  ASSERT_TRUE(VerQueryValueA(info.data(), "\\", &fixed, &fixed_length));
+  const auto* numbers = static_cast<const VS_FIXEDFILEINFO*>(fixed);
+  EXPECT_EQ(numbers->dwFileVersionMS, (2007u << 16) | 6u);
+  EXPECT_EQ(numbers->dwFileVersionLS, 5u << 16);
 
   HMODULE image = LoadLibraryExA(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
   ASSERT_NE(image, nullptr);
@@ -107,6 +118,13 @@ TEST(ProgramFileTest, IsA32BitGuiProgramWithVersionAndManifest) {
   const std::string text(static_cast<const char*>(LockResource(LoadResource(image, manifest))),
                          SizeofResource(image, manifest));
   EXPECT_NE(text.find("requestedExecutionLevel level=\"asInvoker\""), std::string::npos);
+  EXPECT_NE(text.find("version=\"2007.6.5.0\""), std::string::npos);
+  // The message boxes in the current visual style, and sharp on a high-DPI
+  // screen.
+  EXPECT_NE(text.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+            std::string::npos);
+  EXPECT_NE(text.find(">PerMonitorV2</dpiAwareness>"), std::string::npos);
+  EXPECT_NE(text.find(">true</dpiAware>"), std::string::npos);
   FreeLibrary(image);
 }
 

@@ -25,7 +25,7 @@ CharClasses ClassesFor(const UpperCaseFunction& upper_case) {
 
 bool MatchesExistingFile(const std::string& text, FileSystem& files) {
   if (text.empty()) return false;
-  const std::string pattern = files.SearchPatternFor(text.substr(0, kMaxSearchedName));
+  const std::string pattern = files.SearchPatternFor(files.FrontOfName(text, kMaxSearchedName));
   FoundEntry entry;
   std::unique_ptr<DirectorySearch> search = files.FindFirst(pattern, &entry);
   if (!search) return false;
@@ -40,7 +40,7 @@ bool MatchesExistingFile(const std::string& text, FileSystem& files) {
 
 void ReadFileAloud(const std::string& name, FileSystem& files, const UpperCaseFunction& upper_case,
                    const SpeakChunkFunction& speak_chunk) {
-  const std::string opened_name = name.substr(0, kMaxOpenedName);
+  const std::string opened_name = files.FrontOfName(name, kMaxOpenedName);
   if (opened_name.find_first_of("*?") != std::string::npos) return;
   std::unique_ptr<OpenFile> file = files.OpenForReading(opened_name);
   if (!file) return;

@@ -72,6 +72,7 @@ std::string_view FileDecoder::Finish() {
   if (encoding_ == Encoding::kUndecided) {
     // A file shorter than a mark that began like one: its bytes are text.
     encoding_ = Encoding::kAsTheyStand;
+    if (held_count_ == 0) return {};
     char* const out = Room(held_count_);
     std::memcpy(out, held_, held_count_);
     const size_t size = held_count_;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/utf16_file.h"
 #include "e2e_support.h"
 #include "front/about_box.h"
 #include "speech/speak_text.h"
@@ -343,18 +344,6 @@ TEST_F(VoxiraTest, FileIsReadChunkByChunkAndHeldUnshared) {
 
 // --- Text as people write it today: Unicode tails and files ---
 
-// |text| as the bytes of a UTF-16 file with its byte-order mark.
-std::string Utf16File(const std::wstring& text, bool big_endian) {
-  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
-  for (const wchar_t unit : text) {
-    const char high = static_cast<char>((unit >> 8) & 0xFF);
-    const char low = static_cast<char>(unit & 0xFF);
-    bytes += big_endian ? high : low;
-    bytes += big_endian ? low : high;
-  }
-  return bytes;
-}
-
 void WriteBytes(const std::string& path, const std::string& bytes) {
   FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr) << path;
@@ -404,13 +393,13 @@ TEST_F(VoxiraTest, FilesAreReadInTheEncodingTheirFirstBytesName) {
   const Case cases[] = {
       {"UTF-8", utf8, {BstrOfWide(L"\r\n" + text)}},
       {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8, {BstrOfWide(L"\r\n" + text)}},
-      {"UTF-16LE with its mark", Utf16File(text, false), {BstrOfWide(L"\r\n" + text)}},
-      {"UTF-16BE with its mark", Utf16File(text, true), {BstrOfWide(L"\r\n" + text)}},
+      {"UTF-16LE with its mark", voxira_wine::Utf16File(text, false), {BstrOfWide(L"\r\n" + text)}},
+      {"UTF-16BE with its mark", voxira_wine::Utf16File(text, true), {BstrOfWide(L"\r\n" + text)}},
       // The ANSI code page's bytes are converted as they always were.
       {"code page 1252", cp1252, {BstrOf("\r\n" + cp1252)}},
       {"code page 1251", cp1251, {BstrOf("\r\n" + cp1251)}},
       {"UTF-16 ending in a lone surrogate and half a unit",
-       Utf16File(L"Ok. Caf\u00e9\xD800", false) + "x",
+       voxira_wine::Utf16File(L"Ok. Caf\u00e9\xD800", false) + "x",
        {BstrOfWide(L"\r\nOk."), BstrOfWide(L" Caf\u00e9\uFFFD\uFFFD")}},
   };
   const std::string path = WorkFolder() + "encoded.txt";

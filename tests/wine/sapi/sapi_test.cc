@@ -20,6 +20,7 @@
 #include "common/boxes.h"
 #include "common/log_escape.h"
 #include "common/set_up.h"
+#include "common/utf16_file.h"
 #include "front/about_box.h"
 #include "sapi/tone_engine.h"
 
@@ -228,18 +229,6 @@ std::string Logged(const std::wstring& text) {
   return voxira::EscapedForLog(text.data(), text.size());
 }
 
-// |text| as the bytes of a UTF-16 file with its byte-order mark.
-std::string Utf16File(const std::wstring& text, bool big_endian) {
-  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
-  for (const wchar_t unit : text) {
-    const char high = static_cast<char>((unit >> 8) & 0xFF);
-    const char low = static_cast<char>(unit & 0xFF);
-    bytes += big_endian ? high : low;
-    bytes += big_endian ? low : high;
-  }
-  return bytes;
-}
-
 struct Case {
   const char* name;
   std::wstring tail;               // after the quoted program path
@@ -297,12 +286,12 @@ TEST(SapiTest, EveryTextIsHeardToItsEndAndTheProgramEndsSoonAfter) {
        false},
       {"a UTF-16LE file with its mark",
        L"",
-       Utf16File(kCafe, false),
+       voxira_wine::Utf16File(kCafe, false),
        {Logged(kLineBreak + kCafe)},
        false},
       {"a UTF-16BE file with its mark",
        L"",
-       Utf16File(kCafe, true),
+       voxira_wine::Utf16File(kCafe, true),
        {Logged(kLineBreak + kCafe)},
        false},
       {"a file in code page 1252",
@@ -320,7 +309,7 @@ TEST(SapiTest, EveryTextIsHeardToItsEndAndTheProgramEndsSoonAfter) {
        false},
       {"a UTF-16 file ending in a lone surrogate and half a unit",
        L"",
-       Utf16File(L"Ok. Caf\u00e9\xD800", false) + "x",
+       voxira_wine::Utf16File(L"Ok. Caf\u00e9\xD800", false) + "x",
        {Logged(L"\r\nOk."), Logged(L" Caf\u00e9\uFFFD\uFFFD")},
        false},
       {"a file named beyond the code page",

@@ -14,9 +14,11 @@ constexpr int32_t kStartUpFailed = 255;
 // The command tail and how it is written.
 struct CommandTail {
   // A tail in the system's own encoding: the ANSI code page on Windows, the
-  // arguments' bytes on POSIX.
-  CommandTail(std::string system_text) : text(std::move(system_text)) {}  // NOLINT: implicit
-  CommandTail(std::string utf8_text, bool utf8) : text(std::move(utf8_text)), is_utf8(utf8) {}
+  // arguments' bytes on POSIX. Not explicit, so that an entry point may hand
+  // over a function that returns the text alone.
+  CommandTail(std::string system_text) : text(std::move(system_text)) {}
+  // A tail in UTF-8 when |utf8|, else as above.
+  CommandTail(std::string tail_text, bool utf8) : text(std::move(tail_text)), is_utf8(utf8) {}
 
   std::string text;
   // True for a Windows tail that the ANSI code page cannot hold, carried as

@@ -232,10 +232,9 @@ std::string Logged(const std::wstring& text) {
 struct Case {
   const char* name;
   std::wstring tail;               // after the quoted program path
-  std::string file;                // when set, written to |file_name| and named by the tail
+  std::string file;                // when set, written to file.txt and named by the tail
   std::vector<std::string> texts;  // what the engine is given, '#' any digit
   bool about_box;
-  std::wstring file_name = L"file.txt";
 };
 
 TEST(SapiTest, EveryTextIsHeardToItsEndAndTheProgramEndsSoonAfter) {
@@ -244,12 +243,6 @@ TEST(SapiTest, EveryTextIsHeardToItsEndAndTheProgramEndsSoonAfter) {
   const std::string kNinety =
       "The quick brown fox jumps over the lazy dog, and then it runs back home to sleep by the "
       "fire.";
-  const std::wstring kCafe = L"Caf\u00e9 \u2014 \u201cok\u201d costs \u20ac5 today.";
-  const std::string kCafeUtf8 =
-      "Caf\xC3\xA9 \xE2\x80\x94 \xE2\x80\x9Cok\xE2\x80\x9D costs \xE2\x82\xAC"
-      "5 today.";
-  const std::wstring kHello = L"\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440";
-  const std::wstring kLineBreak = L"\r\n";
   const Case cases[] = {
       {"usage request", L" /?", "", {}, true},
       {"two words", L" Hello world", "", {"Hello world"}, false},
@@ -272,57 +265,11 @@ TEST(SapiTest, EveryTextIsHeardToItsEndAndTheProgramEndsSoonAfter) {
         "to an end.",
         " Short one."},
        false},
-      // Tails and files as people write them today: each reaches the engine
-      // as the text that was written.
-      {"a tail in code page 1252", L" Caf\u00e9 cr\u00e8me", "", {"Caf\\u00e9 cr\\u00e8me"}, false},
-      {"a Cyrillic tail", L" " + kHello, "", {Logged(kHello)}, false},
-      {"a tail of one letter beyond the code page", L" \u0416", "", {"\\u0416"}, false},
-      {"a CJK tail", L" \u4f60\u597d\u4e16\u754c", "", {"\\u4f60\\u597d\\u4e16\\u754c"}, false},
-      {"a UTF-8 file", L"", kCafeUtf8, {Logged(kLineBreak + kCafe)}, false},
-      {"a UTF-8 file with its mark",
-       L"",
-       "\xEF\xBB\xBF" + kCafeUtf8,
-       {Logged(kLineBreak + kCafe)},
-       false},
-      {"a UTF-16LE file with its mark",
-       L"",
-       voxira_wine::Utf16File(kCafe, false),
-       {Logged(kLineBreak + kCafe)},
-       false},
-      {"a UTF-16BE file with its mark",
-       L"",
-       voxira_wine::Utf16File(kCafe, true),
-       {Logged(kLineBreak + kCafe)},
-       false},
-      {"a file in code page 1252",
-       L"",
-       "Caf\xE9 \x97 \x93ok\x94 costs \x80"
-       "5 today.",
-       {Logged(kLineBreak + kCafe)},
-       false},
-      // Under code page 1252 its bytes are read as that code page's letters,
-      // as they always were.
-      {"a file in code page 1251",
-       L"",
-       "\xCF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0.",
-       {Logged(L"\r\n\u00cf\u00f0\u00e8\u00e2\u00e5\u00f2 \u00ec\u00e8\u00f0.")},
-       false},
-      {"a UTF-16 file ending in a lone surrogate and half a unit",
-       L"",
-       voxira_wine::Utf16File(L"Ok. Caf\u00e9\xD800", false) + "x",
-       {Logged(L"\r\nOk."), Logged(L" Caf\u00e9\uFFFD\uFFFD")},
-       false},
-      {"a file named beyond the code page",
-       L"",
-       "Hello there.",
-       {Logged(L"\r\nHello there.")},
-       false,
-       L"\u041f\u0440\u0438\u0432\u0435\u0442.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::wstring tail = c.tail;
-    if (!c.file.empty()) tail = L" \"" + WriteFile(c.file_name, c.file) + L"\"";
+    if (!c.file.empty()) tail = L" \"" + WriteFile(L"file.txt", c.file) + L"\"";
     const ProgramRun run = RunProgram(tail, recording);
     ASSERT_TRUE(run.finished) << "still running after " << kRunDeadlineMs << " ms";
     EXPECT_EQ(run.exit_code, 0u);
@@ -375,6 +322,75 @@ TEST(SapiTest, EveryTextIsHeardToItsEndAndTheProgramEndsSoonAfter) {
     }
     std::printf("   %s: tones (heard/expected)%s, run %.2f s\n", c.name, report.c_str(),
                 static_cast<double>(run.ended_us - run.started_us) / 1e6);
+  }
+}
+
+// Tails and files as people write them today: each reaches the engine as the
+// text that was written, exactly. (The tones of these texts are not timed:
+// the test above does that, and every timed run is one more chance for the
+// recording to catch a break in Wine's audio under load.)
+TEST(SapiTest, TextsReachTheEngineAsWritten) {
+  const std::wstring kCafe = L"Caf\u00e9 \u2014 \u201cok\u201d costs \u20ac5 today.";
+  const std::string kCafeUtf8 =
+      "Caf\xC3\xA9 \xE2\x80\x94 \xE2\x80\x9Cok\xE2\x80\x9D costs \xE2\x82\xAC"
+      "5 today.";
+  const std::wstring kHello = L"\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440";
+  const std::wstring kLineBreak = L"\r\n";
+  struct Text {
+    const char* name;
+    std::wstring tail;               // after the quoted program path
+    std::string file;                // when set, written to |file_name| and named by the tail
+    std::vector<std::string> texts;  // what the engine is given, as its log writes it
+    std::wstring file_name = L"file.txt";
+  };
+  const Text cases[] = {
+      {"a tail in code page 1252", L" Caf\u00e9 cr\u00e8me", "", {"Caf\\u00e9 cr\\u00e8me"}},
+      {"a Cyrillic tail", L" " + kHello, "", {Logged(kHello)}},
+      {"a tail of one letter beyond the code page", L" \u0416", "", {"\\u0416"}},
+      {"a CJK tail", L" \u4f60\u597d\u4e16\u754c", "", {"\\u4f60\\u597d\\u4e16\\u754c"}},
+      {"a UTF-8 file", L"", kCafeUtf8, {Logged(kLineBreak + kCafe)}},
+      {"a UTF-8 file with its mark", L"", "\xEF\xBB\xBF" + kCafeUtf8, {Logged(kLineBreak + kCafe)}},
+      {"a UTF-16LE file with its mark",
+       L"",
+       voxira_wine::Utf16File(kCafe, false),
+       {Logged(kLineBreak + kCafe)}},
+      {"a UTF-16BE file with its mark",
+       L"",
+       voxira_wine::Utf16File(kCafe, true),
+       {Logged(kLineBreak + kCafe)}},
+      {"a file in code page 1252",
+       L"",
+       "Caf\xE9 \x97 \x93ok\x94 costs \x80"
+       "5 today.",
+       {Logged(kLineBreak + kCafe)}},
+      // Under code page 1252 its bytes are read as that code page's letters,
+      // as they always were.
+      {"a file in code page 1251",
+       L"",
+       "\xCF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0.",
+       {Logged(L"\r\n\u00cf\u00f0\u00e8\u00e2\u00e5\u00f2 \u00ec\u00e8\u00f0.")}},
+      {"a UTF-16 file ending in a lone surrogate and half a unit",
+       L"",
+       voxira_wine::Utf16File(L"Ok. Caf\u00e9\xD800", false) + "x",
+       {Logged(L"\r\nOk."), Logged(L" Caf\u00e9\uFFFD\uFFFD")}},
+      {"a file named beyond the code page",
+       L"",
+       "Hello there.",
+       {Logged(L"\r\nHello there.")},
+       L"\u041f\u0440\u0438\u0432\u0435\u0442.txt"},
+  };
+  Recording recording;
+  for (const Text& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::wstring tail = c.tail;
+    if (!c.file.empty()) tail = L" \"" + WriteFile(c.file_name, c.file) + L"\"";
+    const ProgramRun run = RunProgram(tail, recording);
+    ASSERT_TRUE(run.finished) << "still running after " << kRunDeadlineMs << " ms";
+    EXPECT_EQ(run.exit_code, 0u);
+    EXPECT_TRUE(run.boxes.empty()) << run.boxes[0].title << ": " << run.boxes[0].text;
+    std::vector<std::string> texts;
+    for (const EngineText& text : EngineTexts()) texts.push_back(text.text);
+    EXPECT_EQ(texts, c.texts);
   }
 }
 

@@ -45,6 +45,18 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
+  // Names from now on are UTF-8 rather than in the system's own encoding: on
+  // Windows, where the ANSI code page is the system's own, for a command tail
+  // that it cannot hold. Where names are plain bytes this changes nothing.
+  virtual void UseUtf8Names() {}
+
+  // The front of |name| that is at most |length| long, counted as the
+  // system counts a name: in bytes, or for UTF-8 names on Windows in UTF-16
+  // units, with no character cut in two.
+  virtual std::string FrontOfName(const std::string& name, size_t length) const {
+    return name.substr(0, length);
+  }
+
   // The search pattern for |name|: a name that ends in a folder separator
   // asks for any entry inside that folder.
   virtual std::string SearchPatternFor(const std::string& name) const = 0;

@@ -29,21 +29,39 @@ class FileSystemWin32Test : public ::testing::Test {
     }
   }
   void TearDown() override {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder_ + "*").c_str(), &found);
+    // Wide calls, so that names beyond the ANSI code page go too.
+    const std::wstring folder = Wide(folder_, CP_ACP);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
       do {
-        const std::string path = folder_ + found.cFileName;
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        const std::wstring path = folder + found.cFileName;
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          RemoveDirectoryA(path.c_str());
+          RemoveDirectoryW(path.c_str());
         } else {
-          DeleteFileA(path.c_str());
+          DeleteFileW(path.c_str());
         }
-      } while (FindNextFileA(search, &found));
+      } while (FindNextFileW(search, &found));
       FindClose(search);
     }
     RemoveDirectoryA(folder_.c_str());
+  }
+
+  static std::wstring Wide(const std::string& text, UINT code_page) {
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(static_cast<size_t>(MultiByteToWideChar(code_page, 0, text.data(),
+                                                        static_cast<int>(text.size()), &wide[0],
+                                                        static_cast<int>(wide.size()))));
+    return wide;
+  }
+
+  static std::string Utf8(const std::wstring& wide) {
+    std::string text(wide.size() * 4, '\0');
+    text.resize(static_cast<size_t>(
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &text[0],
+                            static_cast<int>(text.size()), nullptr, nullptr)));
+    return text;
   }
 
   std::string Write(const std::string& name, const std::string& bytes, DWORD attributes = 0) {
@@ -237,6 +255,50 @@ TEST_F(FileSystemWin32Test, OnlyExistingDiskFilesOpen) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(files_->OpenForReading(name));
   }
+}
+
+// A name beyond the ANSI code page, carried as UTF-8, is found and opened
+// through the wide calls, with the same rules as an ANSI name.
+TEST_F(FileSystemWin32Test, Utf8NamesGoThroughTheWideCalls) {
+  const std::wstring name = L"\u041f\u0440\u0438\u0432\u0435\u0442.txt";  // Привет.txt
+  HANDLE file = CreateFileW((Wide(folder_, CP_ACP) + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, "Hi.", 3, &written, nullptr);
+  CloseHandle(file);
+  ASSERT_TRUE(CreateDirectoryW((Wide(folder_, CP_ACP) + L"\u4f60\u597d").c_str(), nullptr));
+  Write("plain.txt", "x");
+
+  files_->UseUtf8Names();
+  const std::string folder = Utf8(Wide(folder_, CP_ACP));
+  struct Case {
+    std::string name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {folder + "Привет.txt", true}, {folder + "ПРИВЕТ.TXT", true},  // Windows names ignore case
+      {folder + "Прив*.txt", true},  {folder + "Приве?.txt", true},
+      {folder + "plain.txt", true},                                 // ASCII names work either way
+      {folder + "Пока.txt", false},  {folder + "你好", false},      // a folder
+      {folder + "你好\\", false},    {folder + "\xD0.txt", false},  // no UTF-8
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MatchesExistingFile(c.name, *files_), c.matches);
+  }
+  std::unique_ptr<OpenFile> opened = files_->OpenForReading(folder + "Привет.txt");
+  ASSERT_TRUE(opened);
+  char buffer[16];
+  EXPECT_EQ(opened->Read(buffer, sizeof buffer), 3);
+  EXPECT_EQ(std::string(buffer, 3), "Hi.");
+  EXPECT_FALSE(files_->OpenForReading(folder + "你好"));
+  EXPECT_FALSE(files_->OpenForReading(folder + "\xD0.txt"));
+
+  // Names are cut in UTF-16 units, as the wide calls count them; ANSI names
+  // in bytes.
+  EXPECT_EQ(files_->FrontOfName("Привет.txt", 6), "Привет");
+  EXPECT_EQ(FileSystem::Create()->FrontOfName("Caf\xE9.txt", 4), "Caf\xE9");
 }
 
 TEST_F(FileSystemWin32Test, EveryCallLeavesTheErrorModeAsItFoundIt) {

@@ -138,11 +138,19 @@ CONF
     "$program" >>"$WORK/server.log" 2>&1 &
     PIDS+=("$!")
   done
+  start_pipewire_pulse
+}
+
+# Starts PipeWire's pulse server (again, after it died) and a silent stream
+# that keeps the null sink running; SERVER_PID is the pulse server's.
+start_pipewire_pulse() {
   # pipewire-pulse listens in the runtime folder, at pulse/native.
   SERVER_SOCKET="$XDG_RUNTIME_DIR/pulse/native"
   export PULSE_SERVER="unix:$SERVER_SOCKET"
   pipewire-pulse >>"$WORK/server.log" 2>&1 &
-  PIDS+=("$!")
+  SERVER_PID=$!
+  PIDS+=("$SERVER_PID")
+  local i
   for ((i = 0; i < 100; i++)); do
     if pactl list short sinks 2>/dev/null | grep -q null; then break; fi
     sleep 0.1

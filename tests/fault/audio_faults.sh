@@ -20,34 +20,6 @@ done >story.txt
 ) >line-10mb.txt
 long_tail=$(printf 'word %.0s' {1..20000})  # 100 000 bytes
 
-# Starts voxira on its arguments in the background, with the default action
-# for the signals that a non-interactive shell would have it ignore.
-start_voxira() {
-  env --default-signal=INT,TERM "$VOXIRA" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" &
-  VOXIRA_PID=$!
-  PIDS+=("$VOXIRA_PID")
-}
-
-# Waits at most $1 seconds for the background voxira; sets CODE and ELAPSED
-# (seconds since $2, a date +%s.%N).
-wait_voxira() {
-  local i
-  for ((i = 0; i < $1 * 20; i++)); do
-    kill -0 "$VOXIRA_PID" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$VOXIRA_PID" 2>/dev/null; then
-    fail "$WHAT: still running after $1s"
-    kill -KILL "$VOXIRA_PID"
-  fi
-  CODE=0
-  wait "$VOXIRA_PID" || CODE=$?
-  forget_pid "$VOXIRA_PID"
-  ELAPSED=$(awk -v a="$2" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", b - a }')
-  OUT=$(cat "$WORK/out")
-  ERR=$(cat "$WORK/err")
-}
-
 # No server at all: the two error lines, nothing spoken, at once.
 WHAT="no audio server"
 PULSE_SERVER=unix:$WORK/missing run_bounded 20 "$VOXIRA" story.txt

@@ -12,7 +12,9 @@ namespace voxira {
 struct FoundEntry {
   bool directory = false;
   bool hidden = false;
-  bool system = false;  // on POSIX: anything that is neither a folder nor a regular file
+  // On POSIX: anything that is neither a folder nor a regular file, except a
+  // pipe or FIFO named exactly.
+  bool system = false;
 };
 
 // A directory search in progress. Destroying it ends the search.
@@ -70,7 +72,8 @@ class FileSystem {
   virtual void KeepUntilShutdown(std::unique_ptr<DirectorySearch> search) = 0;
 
   // Opens an existing ordinary file for reading, unshared where the platform
-  // can do that. Null when it cannot be opened or is no ordinary file.
+  // can do that; on POSIX also a pipe or FIFO, read as it is written. Null
+  // when it cannot be opened or is neither.
   virtual std::unique_ptr<OpenFile> OpenForReading(const std::string& name) = 0;
 
   // The file system of the platform the program was built for.

@@ -1,6 +1,7 @@
 #ifndef VOXIRA_SRC_SPEECH_AUDIO_OUTPUT_POSIX_H_
 #define VOXIRA_SRC_SPEECH_AUDIO_OUTPUT_POSIX_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,12 @@ class AudioOutput {
 
   // Drops whatever has been written but not yet played.
   virtual void Flush() = 0;
+
+  // The most sound the stream holds written but not yet played: what a
+  // sound server that dies takes with it. An output that does not say gets
+  // a bound well above what a PulseAudio stream of pcaudiolib asks for
+  // (about 60 ms) or PipeWire's pulse server grants it.
+  virtual std::chrono::milliseconds LongestQueue() const { return std::chrono::seconds(1); }
 };
 
 // Opens a stream at the given sample rate, or returns null.

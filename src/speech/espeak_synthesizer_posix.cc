@@ -13,13 +13,22 @@ namespace {
 constexpr int kBufferMs = 50;
 
 // The library passes the user data of the synthesis with every event, so the
-// sink needs no global of its own.
+// sink needs no global of its own. The events of a call are those reached
+// within its samples.
 int OnSynth(short* samples, int count, espeak_EVENT* events) {
-  // Nothing to hand on: no samples marks the end of the synthesis, and a
-  // count of zero is an empty buffer within it.
-  if (samples == nullptr || events == nullptr || count <= 0) return 0;
+  if (events == nullptr) return 0;
   SampleSink* sink = static_cast<SampleSink*>(events->user_data);
   if (sink == nullptr) return 1;
+  for (const espeak_EVENT* event = events; event->type != espeakEVENT_LIST_TERMINATED; ++event) {
+    if (event->text_position <= 0) continue;
+    const size_t character = static_cast<size_t>(event->text_position);
+    if (event->type == espeakEVENT_WORD) sink->OnMark(TextMark::kWord, character);
+    if (event->type == espeakEVENT_SENTENCE) sink->OnMark(TextMark::kSentence, character);
+    if (event->type == espeakEVENT_END) sink->OnMark(TextMark::kClauseEnd, character);
+  }
+  // Nothing to hand on: no samples marks the end of the synthesis, and a
+  // count of zero is an empty buffer within it.
+  if (samples == nullptr || count <= 0) return 0;
   return sink->OnSamples(samples, static_cast<size_t>(count)) ? 0 : 1;
 }
 

@@ -129,6 +129,11 @@ class EspeakVoice : public Voice {
     return std::chrono::duration_cast<std::chrono::milliseconds>(SpeechEngine::kStallLimit).count();
   }
 
+  // The engine fails for good only once its output is gone beyond its
+  // reconnection window or its stall limit; the wait for a text then need
+  // not run out a bound of its own.
+  bool EngineLost() override { return engine_.failed(); }
+
  private:
   SpeechEngine& engine_;
   uint64_t last_ticket_ = 0;

@@ -57,7 +57,8 @@ std::unique_ptr<AudioOutput> OpenAudioOutput(int sample_rate) {
   // With no server to be reached, pcaudiolib's device object ends up at
   // ALSA. A null object would accept every call and play nothing, so it
   // counts as no output.
-  audio_object* device = create_audio_device_object(nullptr, kStreamApplication, kStreamDescription);
+  audio_object* device =
+      create_audio_device_object(nullptr, kStreamApplication, kStreamDescription);
   if (device == nullptr) return nullptr;
   if (audio_object_open(device, AUDIO_OBJECT_FORMAT_S16LE, static_cast<uint32_t>(sample_rate), 1) !=
       0) {

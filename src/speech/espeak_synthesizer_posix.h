@@ -22,11 +22,15 @@ class EspeakSynthesizer : public Synthesizer {
   // Samples a second of what Synthesize makes. 0 before a successful Start.
   int sample_rate() const { return sample_rate_; }
 
-  // Ends |text| with the pause that ends a sentence.
+  // Ends |text| with the pause that ends a sentence. A text of nothing but
+  // blanks and line ends is the blank line between two paragraphs: it gives
+  // the silence by which espeak-ng lengthens the pause before a paragraph,
+  // once however many such texts follow one another.
   void Synthesize(const char* text, size_t size, SampleSink& sink) override;
 
  private:
   int sample_rate_ = 0;
+  bool after_paragraph_break_ = false;
 };
 
 }  // namespace voxira

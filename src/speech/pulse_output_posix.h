@@ -25,9 +25,8 @@ struct StreamBuffer {
 // About half a second queued on the server, asked for a quarter second at a
 // time, and 20 ms left for the sink: the sink's share is what pcaudiolib's
 // 60 ms stream gave it.
-constexpr StreamBuffer kSpeechStreamBuffer = {std::chrono::milliseconds(520),
-                                              std::chrono::milliseconds(250),
-                                              std::chrono::milliseconds(1)};
+constexpr StreamBuffer kSpeechStreamBuffer = {
+    std::chrono::milliseconds(520), std::chrono::milliseconds(250), std::chrono::milliseconds(1)};
 
 // Opens a playback stream on the PulseAudio server (PipeWire's pulse server
 // included) that the environment names or libpulse finds, with one

@@ -5,7 +5,14 @@
  * the number of samples read so far plus the stream's latency, and the first
  * and last loud samples are found in the recording itself.
  *
- *   sink_clock [-s SOURCE] [-r RATE] [-k MS -g SIGNAL] [-p SERVER-PID] -- COMMAND...
+ *   sink_clock [-s SOURCE] [-r RATE] [-f MS] [-k MS | -q MS] [-g SIGNAL] [-p SERVER-PID] --
+ *              COMMAND...
+ *
+ * -k sends the command SIGNAL (SIGTERM unless -g says otherwise) MS after
+ * its start, -q MS after its first loud sample; -p names the sound server's
+ * process, whose use of the CPU is counted too. -f asks the server for the
+ * recording in pieces of MS (2 unless given): short pieces place the start
+ * and the end of the command closely, but make the server wake as often.
  *
  * Prints one line of name=value pairs:
  *   first_ms   first loud sample after the start (-1: nothing loud)
@@ -76,33 +83,53 @@ int main(int argc, char** argv) {
   const char* source = "null.monitor";
   int rate = 22050;
   int kill_ms = -1;
+  int quit_ms = -1;
   int kill_signal = SIGTERM;
   int server_pid = 0;
+  int fragment_ms = 2;
   int opt;
-  while ((opt = getopt(argc, argv, "s:r:k:g:p:")) != -1) {
+  while ((opt = getopt(argc, argv, "s:r:f:k:q:g:p:")) != -1) {
     switch (opt) {
-      case 's': source = optarg; break;
-      case 'r': rate = atoi(optarg); break;
-      case 'k': kill_ms = atoi(optarg); break;
-      case 'g': kill_signal = atoi(optarg); break;
-      case 'p': server_pid = atoi(optarg); break;
-      default: return 2;
+      case 's':
+        source = optarg;
+        break;
+      case 'r':
+        rate = atoi(optarg);
+        break;
+      case 'f':
+        fragment_ms = atoi(optarg);
+        break;
+      case 'k':
+        kill_ms = atoi(optarg);
+        break;
+      case 'q':
+        quit_ms = atoi(optarg);
+        break;
+      case 'g':
+        kill_signal = atoi(optarg);
+        break;
+      case 'p':
+        server_pid = atoi(optarg);
+        break;
+      default:
+        return 2;
     }
   }
   if (optind >= argc) {
-    fprintf(stderr, "usage: sink_clock [-s SOURCE] [-r RATE] [-k MS -g SIGNAL] [-p PID] -- COMMAND...\n");
+    fprintf(
+        stderr,
+        "usage: sink_clock [-s SOURCE] [-r RATE] [-f MS] [-k MS | -q MS] [-g SIGNAL] [-p PID] -- "
+        "COMMAND...\n");
     return 2;
   }
 
   const pa_sample_spec spec = {PA_SAMPLE_S16LE, (uint32_t)rate, 1};
-  /* Small fragments, so that the count of samples read follows the clock
-   * closely. */
   pa_buffer_attr attr;
   memset(&attr, 0xff, sizeof attr);
-  attr.fragsize = (uint32_t)(rate / 500) * 2; /* 2 ms */
+  attr.fragsize = (uint32_t)(rate * fragment_ms / 1000) * 2;
   int error = 0;
-  pa_simple* rec = pa_simple_new(NULL, "sink_clock", PA_STREAM_RECORD, source, "clock", &spec,
-                                 NULL, &attr, &error);
+  pa_simple* rec = pa_simple_new(NULL, "sink_clock", PA_STREAM_RECORD, source, "clock", &spec, NULL,
+                                 &attr, &error);
   if (rec == NULL) {
     fprintf(stderr, "sink_clock: %s\n", pa_strerror(error));
     return 1;
@@ -118,7 +145,8 @@ int main(int argc, char** argv) {
 
   /* The sample of the clock that is being recorded right now. */
 #define NOW_SAMPLE() \
-  (read_total + (long long)(pa_simple_get_latency(rec, &error) * (unsigned long long)rate / 1000000ULL))
+  (read_total +      \
+   (long long)(pa_simple_get_latency(rec, &error) * (unsigned long long)rate / 1000000ULL))
 
   struct server_use server_before = {0, 0};
   if (server_pid > 0) server_before = ServerUse(server_pid);
@@ -152,6 +180,11 @@ int main(int argc, char** argv) {
           signalled = now;
         }
       }
+      if (quit_ms >= 0 && signalled < 0 && first >= 0 &&
+          (read_total - first) * 1000 >= (long long)quit_ms * rate) {
+        kill(child, kill_signal);
+        signalled = NOW_SAMPLE();
+      }
       if (wait4(child, &status, WNOHANG, &usage) == child) {
         ended = NOW_SAMPLE();
         if (server_pid > 0) server_after = ServerUse(server_pid);
@@ -172,7 +205,8 @@ int main(int argc, char** argv) {
              usage.ru_stime.tv_sec * 1000.0 + usage.ru_stime.tv_usec / 1000.0,
          (ended - start) * ms / 1000);
   if (server_pid > 0) {
-    printf(" server_cpu_ms=%.1f server_vcsw=%lld", (server_after.cpu_ns - server_before.cpu_ns) / 1e6,
+    printf(" server_cpu_ms=%.1f server_vcsw=%lld",
+           (server_after.cpu_ns - server_before.cpu_ns) / 1e6,
            server_after.vcsw - server_before.vcsw);
   }
   printf(" code=%d\n", WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));

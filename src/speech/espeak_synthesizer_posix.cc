@@ -13,7 +13,7 @@ namespace {
 
 // Length of the sample buffers handed to the sink: short enough that a stop
 // takes effect quickly, long enough that writes stay cheap.
-constexpr int kBufferMs = 50;
+constexpr int kBufferMs = 200;
 
 // What a blank line adds to the pause at a sentence end. Read in one go, a
 // blank line after a sentence makes espeak-ng lengthen that sentence's pause
@@ -35,12 +35,17 @@ int OnSynth(short* samples, int count, espeak_EVENT* events) {
 
 }  // namespace
 
-bool EspeakSynthesizer::Start() {
+bool EspeakSynthesizer::Start(const std::function<void(int sample_rate)>& rate_known) {
   espeak_ng_InitializePath(nullptr);
   espeak_ng_ERROR_CONTEXT context = nullptr;
   const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
   espeak_ng_ClearErrorContext(&context);
   if (status != ENS_OK) return false;
+  // The rate is that of the phoneme data just loaded; every voice plays at
+  // it.
+  sample_rate_ = espeak_ng_GetSampleRate();
+  if (sample_rate_ <= 0) return false;
+  if (rate_known) rate_known(sample_rate_);
   if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, kBufferMs, nullptr) != ENS_OK) {
     return false;
   }
@@ -50,8 +55,7 @@ bool EspeakSynthesizer::Start() {
     return false;
   }
   espeak_SetSynthCallback(&OnSynth);
-  sample_rate_ = espeak_ng_GetSampleRate();
-  return sample_rate_ > 0;
+  return true;
 }
 
 void EspeakSynthesizer::Synthesize(const char* text, size_t size, SampleSink& sink) {

@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
   const double ms = 1000.0 / rate;
   printf("first_ms=%.1f exit_ms=%.1f", first < 0 ? -1.0 : (first - start) * ms,
          last < 0 ? -1.0 : (ended - last) * ms);
-  if (signalled >= 0) printf(" signal_ms=%.1f", last < signalled ? 0.0 : (last - signalled) * ms);
+  if (signalled >= 0) printf(" signal_ms=%.1f", (last - signalled) * ms);
   printf(" span_s=%.3f vcsw=%ld ivcsw=%ld cpu_ms=%.1f wall_s=%.3f",
          last < 0 ? 0.0 : (last - first) * ms / 1000, usage.ru_nvcsw, usage.ru_nivcsw,
          usage.ru_utime.tv_sec * 1000.0 + usage.ru_utime.tv_usec / 1000.0 +

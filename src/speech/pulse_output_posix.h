@@ -23,10 +23,14 @@ struct StreamBuffer {
 };
 
 // About half a second queued on the server, asked for a quarter second at a
-// time, and 20 ms left for the sink: the sink's share is what pcaudiolib's
-// 60 ms stream gave it.
+// time, and 30 ms left for the sink. The sink's share decides how often the
+// server wakes: on a null sink, with 20 ms (about what pcaudiolib's stream
+// leaves it) the server works half as much as for espeak-ng's own playback,
+// with 30 ms a third. It also bounds what is still heard once the program
+// has been stopped. A larger one would let more sound follow a stop, and PipeWire
+// sets the quantum of the whole graph from it.
 constexpr StreamBuffer kSpeechStreamBuffer = {
-    std::chrono::milliseconds(520), std::chrono::milliseconds(250), std::chrono::milliseconds(1)};
+    std::chrono::milliseconds(530), std::chrono::milliseconds(250), std::chrono::milliseconds(1)};
 
 // Opens a playback stream on the PulseAudio server (PipeWire's pulse server
 // included) that the environment names or libpulse finds, with one

@@ -10,7 +10,8 @@
  *
  * -k sends the command SIGNAL (SIGTERM unless -g says otherwise) MS after
  * its start, -q MS after its first loud sample; -p names the sound server's
- * process, whose use of the CPU is counted too. -f asks the server for the
+ * process (given more than once, its processes), whose use of the CPU is
+ * counted too. -f asks the server for the
  * recording in pieces of MS (2 unless given): short pieces place the start
  * and the end of the command closely, but make the server wake as often.
  *
@@ -79,13 +80,26 @@ static struct server_use ServerUse(int pid) {
   return use;
 }
 
+static struct server_use ServersUse(const int* pids, int count) {
+  struct server_use total = {0, 0};
+  for (int i = 0; i < count; ++i) {
+    const struct server_use use = ServerUse(pids[i]);
+    total.cpu_ns += use.cpu_ns;
+    total.vcsw += use.vcsw;
+  }
+  return total;
+}
+
 int main(int argc, char** argv) {
   const char* source = "null.monitor";
   int rate = 22050;
   int kill_ms = -1;
   int quit_ms = -1;
   int kill_signal = SIGTERM;
-  int server_pid = 0;
+  /* The server's processes: PipeWire's pulse server and PipeWire itself, for
+   * one. */
+  int server_pids[8];
+  int servers = 0;
   int fragment_ms = 2;
   int opt;
   while ((opt = getopt(argc, argv, "s:r:f:k:q:g:p:")) != -1) {
@@ -109,7 +123,7 @@ int main(int argc, char** argv) {
         kill_signal = atoi(optarg);
         break;
       case 'p':
-        server_pid = atoi(optarg);
+        if (servers < 8) server_pids[servers++] = atoi(optarg);
         break;
       default:
         return 2;
@@ -149,7 +163,7 @@ int main(int argc, char** argv) {
    (long long)(pa_simple_get_latency(rec, &error) * (unsigned long long)rate / 1000000ULL))
 
   struct server_use server_before = {0, 0};
-  if (server_pid > 0) server_before = ServerUse(server_pid);
+  if (servers > 0) server_before = ServersUse(server_pids, servers);
   const long long start = NOW_SAMPLE();
   pid_t child = fork();
   if (child == 0) {
@@ -187,7 +201,7 @@ int main(int argc, char** argv) {
       }
       if (wait4(child, &status, WNOHANG, &usage) == child) {
         ended = NOW_SAMPLE();
-        if (server_pid > 0) server_after = ServerUse(server_pid);
+        if (servers > 0) server_after = ServersUse(server_pids, servers);
       }
     } else if ((read_total - ended) * 1000 >= 400LL * rate) {
       break; /* 400 ms after the end, whatever still sounds is not its own */
@@ -204,7 +218,7 @@ int main(int argc, char** argv) {
          usage.ru_utime.tv_sec * 1000.0 + usage.ru_utime.tv_usec / 1000.0 +
              usage.ru_stime.tv_sec * 1000.0 + usage.ru_stime.tv_usec / 1000.0,
          (ended - start) * ms / 1000);
-  if (server_pid > 0) {
+  if (servers > 0) {
     printf(" server_cpu_ms=%.1f server_vcsw=%lld",
            (server_after.cpu_ns - server_before.cpu_ns) / 1e6,
            server_after.vcsw - server_before.vcsw);

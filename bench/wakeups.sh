@@ -11,8 +11,10 @@
 # the same alternation and taken off. Prints medians; the targets for
 # voxira are at most 60 wake-ups a second, and at most half of the server
 # CPU that espeak-ng costs it. A BASELINE voxira, when given, takes its turn
-# in the same alternation.
-#   bench/wakeups.sh [PATH-TO-VOXIRA] [RUNS] [BASELINE]
+# in the same alternation. With SOUND_SERVER=pipewire the sink is PipeWire's
+# (through its pulse server), and the server's figures are those of
+# pipewire, wireplumber and pipewire-pulse together.
+#   [SOUND_SERVER=pipewire] bench/wakeups.sh [PATH-TO-VOXIRA] [RUNS] [BASELINE]
 cd "$(dirname "$0")/.."
 source tests/e2e/lib.sh "${1:-build/voxira}"
 source bench/timing.sh
@@ -27,7 +29,13 @@ file=$WORK/paragraphs.txt
   printf '\r\n'
   printf '%s\r\n' "${PARAGRAPH[@]}"
 } >"$file"
-start_server
+if [[ "${SOUND_SERVER:-}" == pipewire ]]; then
+  start_pipewire_server
+  servers=(-p "${PIDS[-4]}" -p "${PIDS[-3]}" -p "${PIDS[-2]}")
+else
+  start_server
+  servers=(-p "$SERVER_PID")
+fi
 # The stream that start_server leaves to keep the sink awake would make the
 # server wake every few milliseconds whoever plays.
 keep_awake=${PIDS[-1]}
@@ -36,7 +44,7 @@ wait "$keep_awake" 2>/dev/null || true
 forget_pid "$keep_awake"
 
 # The recording comes in pieces of 100 ms, so that it costs the server little.
-timed() { "$WORK/sink_clock" -f 100 -p "$SERVER_PID" "$@" 2>/dev/null; }
+timed() { "$WORK/sink_clock" -f 100 "${servers[@]}" "$@" 2>/dev/null; }
 timed -- "$VOXIRA" Hello >/dev/null
 timed -- espeak-ng Hello >/dev/null
 

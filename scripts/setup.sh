@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Building and running on Linux.
-base=(build-essential cmake ninja-build pkg-config libespeak-ng-dev espeak-ng-data libpcaudio-dev
+base=(build-essential cmake ninja-build pkg-config libespeak-ng-dev espeak-ng-data libpcaudio-dev libpulse-dev
       libasound2-dev)
 # The Linux tests: a private PulseAudio server to record from, and the tools
 # that measure what it recorded; GNU time for the benchmarks' peak memory.

@@ -34,14 +34,19 @@ class AudioOutput {
   virtual std::chrono::milliseconds LongestQueue() const { return std::chrono::seconds(1); }
 };
 
+// How the program's streams are named to the sound server.
+constexpr char kStreamApplication[] = "VOXIRA";
+constexpr char kStreamDescription[] = "Text to speech";
+
 // Opens a stream at the given sample rate, or returns null.
 using AudioOutputOpener = std::function<std::unique_ptr<AudioOutput>(int sample_rate)>;
 
-// Opens a stream on the default audio output through pcaudiolib: a
-// PulseAudio server (PipeWire's pulse server included) when one answers,
-// else the default ALSA device. Null when no output could be opened. The
-// libraries' diagnostics are kept off stderr while it opens; every stream of
-// the program, the first and every reopened one, is opened here.
+// Opens a stream on the default audio output: on a PulseAudio server
+// (PipeWire's pulse server included) through libpulse when one answers,
+// else through pcaudiolib, which ends up at the default ALSA device. Null
+// when no output could be opened. The libraries' diagnostics are kept off
+// stderr while it opens; every stream of the program, the first and every
+// reopened one, is opened here.
 std::unique_ptr<AudioOutput> OpenAudioOutput(int sample_rate);
 
 }  // namespace voxira

@@ -77,7 +77,10 @@ bool Player::OpenOnce() {
     output_ = open_(sample_rate_);
   }
   held_silence_ = 0;
-  drained_ = false;
+  // A new stream has been quiet since long before: the silence in front of
+  // its first sound would only delay it.
+  drained_ = true;
+  drained_at_ = clock_.Now() - kLongestHeldSilence;
   written_since_drain_ = 0;
   written_ = 0;
   drained_through_ = 0;

@@ -33,6 +33,12 @@ size_t NextPieceLength(std::string_view text, size_t max_bytes) {
   return cut;
 }
 
+bool IsParagraphBreak(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  });
+}
+
 void CopyPiece(std::string_view bytes, std::string* piece) {
   piece->assign(bytes.data(), bytes.size());
   std::replace(piece->begin(), piece->end(), '\0', ' ');

@@ -51,6 +51,10 @@ class Synthesizer {
 // Always at least one byte of a non-empty text.
 size_t NextPieceLength(std::string_view text, size_t max_bytes);
 
+// True when |text| holds nothing but blanks and line ends, at least one of
+// them: what the reader hands over for a blank line between paragraphs.
+bool IsParagraphBreak(std::string_view text);
+
 // Replaces |*piece| by |bytes| with every NUL byte turned into a space, so
 // that a NUL in the text cannot cut off the rest.
 void CopyPiece(std::string_view bytes, std::string* piece);

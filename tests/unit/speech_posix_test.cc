@@ -178,10 +178,12 @@ TEST_F(PlayerTest, TheSilenceAtTheEndOfATextIsHeldBack) {
   EXPECT_EQ(audio.Log(), (std::vector<std::string>{"open", "sound 500", "drain"}));
 }
 
-TEST_F(PlayerTest, TheFirstTextKeepsItsLeadingSilence) {
+// A new stream has been quiet for as long as anyone can tell, so the first
+// text's leading silence would only delay its first sound.
+TEST_F(PlayerTest, TheFirstTextOnANewStreamStartsWithItsSound) {
   ASSERT_TRUE(player.Open(1000));
   ASSERT_TRUE(PlayText(12, 500, 0));
-  EXPECT_EQ(audio.Log(), (std::vector<std::string>{"open", "silence 12", "sound 500", "drain"}));
+  EXPECT_EQ(audio.Log(), (std::vector<std::string>{"open", "sound 500", "drain"}));
 }
 
 // The pause between two texts is the held end pause plus the next text's
@@ -351,6 +353,61 @@ TEST(TextPiecesTest, NulBytesBecomeSpaces) {
   std::string piece = "old contents";
   CopyPiece(std::string_view("a\0b\0", 4), &piece);
   EXPECT_EQ(piece, "a b ");
+}
+
+// The reader hands over the blank line between two paragraphs as a text of
+// its own.
+TEST(TextPiecesTest, OnlyBlanksAndLineEndsMakeAParagraphBreak) {
+  struct Case {
+    std::string_view text;
+    bool want;
+  } cases[] = {
+      {"\r\n\r\n", true},
+      {"\r\n", true},
+      {" \t\r\n \r\n", true},
+      {"\n\n", true},
+      {"", false},
+      {"\r\nA.", false},
+      {"\r\n.\r\n", false},
+      {std::string_view("\r\n\0", 3), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    EXPECT_EQ(IsParagraphBreak(c.text), c.want);
+  }
+}
+
+// Keeps every sample a synthesis hands over.
+class RecordingSink : public SampleSink {
+ public:
+  bool OnSamples(const int16_t* samples, size_t count) override {
+    kept.insert(kept.end(), samples, samples + count);
+    return true;
+  }
+  std::vector<int16_t> kept;
+};
+
+// Against the installed espeak-ng: a blank line is silence as long as what
+// espeak-ng adds to a sentence's pause when a blank line follows (0.23 s
+// after a full stop, 0.26 s after "?" or "!"), and a run of blank lines is
+// no longer than one.
+TEST(EspeakSynthesizerTest, ABlankLineGivesTheParagraphPauseOnce) {
+  EspeakSynthesizer synthesizer;
+  ASSERT_TRUE(synthesizer.Start());
+  const auto synthesize = [&synthesizer](const std::string& text) {
+    RecordingSink sink;
+    synthesizer.Synthesize(text.c_str(), text.size(), sink);
+    return sink.kept;
+  };
+  const double rate = synthesizer.sample_rate();
+  const std::vector<int16_t> pause = synthesize("\r\n\r\n");
+  EXPECT_GE(static_cast<double>(pause.size()), 0.2 * rate);
+  EXPECT_LE(static_cast<double>(pause.size()), 0.3 * rate);
+  EXPECT_TRUE(std::all_of(pause.begin(), pause.end(), [](int16_t v) { return v == 0; }));
+  EXPECT_TRUE(synthesize("\r\n").empty());
+  const std::vector<int16_t> sentence = synthesize("\r\nHello.");
+  EXPECT_TRUE(std::any_of(sentence.begin(), sentence.end(), [](int16_t v) { return v != 0; }));
+  EXPECT_EQ(synthesize(" \r\n\r\n").size(), pause.size());
 }
 
 TEST(CharacterOffsetsTest, CountsCharactersAsTheSynthesiserDoes) {

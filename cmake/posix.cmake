@@ -1,9 +1,10 @@
-# The Linux (POSIX) platform layer: espeak-ng for synthesis, pcaudiolib for
-# playback.
+# The Linux (POSIX) platform layer: espeak-ng for synthesis, libpulse for
+# playback on a sound server and pcaudiolib for ALSA without one.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ESPEAK_NG REQUIRED IMPORTED_TARGET espeak-ng)
-# Only to silence ALSA's own error lines; pcaudiolib does the playing.
+# Only to silence ALSA's own error lines; pcaudiolib does the playing there.
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 # pcaudiolib ships no pkg-config file.
 find_library(PCAUDIO_LIBRARY pcaudio REQUIRED)
 find_path(PCAUDIO_INCLUDE_DIR pcaudiolib/audio.h REQUIRED)
@@ -18,6 +19,7 @@ add_library(voxira_platform STATIC
   src/speech/audio_output_posix.cc
   src/speech/espeak_synthesizer_posix.cc
   src/speech/player_posix.cc
+  src/speech/pulse_output_posix.cc
   src/speech/quiet_stderr_posix.cc
   src/speech/sound_server_posix.cc
   src/speech/speech_engine_posix.cc
@@ -26,7 +28,7 @@ add_library(voxira_platform STATIC
   src/speech/voice_posix.cc
 )
 target_link_libraries(voxira_platform PUBLIC voxira_core voxira_files
-  PkgConfig::ESPEAK_NG PkgConfig::ALSA ${PCAUDIO_LIBRARY} Threads::Threads)
+  PkgConfig::ESPEAK_NG PkgConfig::ALSA PkgConfig::PULSE ${PCAUDIO_LIBRARY} Threads::Threads)
 target_include_directories(voxira_platform PRIVATE ${PCAUDIO_INCLUDE_DIR})
 target_compile_options(voxira_platform PRIVATE ${VOXIRA_WARNINGS})
 

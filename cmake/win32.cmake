@@ -31,9 +31,16 @@ add_executable(voxira WIN32 src/front/main_win32.cc src/front/program.cc src/fro
 set_target_properties(voxira PROPERTIES OUTPUT_NAME VOXIRA SUFFIX .EXE)
 target_link_libraries(voxira PRIVATE voxira_platform)
 target_compile_options(voxira PRIVATE ${VOXIRA_WARNINGS} ${VOXIRA_WIN32_SIZE_OPTIONS})
-target_link_options(voxira PRIVATE -s -Wl,--gc-sections)
-# The manifest is pulled in by the resource script.
+# No build time in the PE header, so that the same tree gives the same bytes.
+target_link_options(voxira PRIVATE -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
+# The manifest carries the version; the resource script pulls it in from the
+# build folder.
+configure_file(src/front/voxira.manifest.in ${CMAKE_CURRENT_BINARY_DIR}/generated/voxira.manifest
+  @ONLY)
 set_property(SOURCE src/front/voxira.rc APPEND PROPERTY OBJECT_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/front/voxira.manifest)
-target_include_directories(voxira PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/front)
+  ${CMAKE_CURRENT_BINARY_DIR}/generated/voxira.manifest)
+set_property(SOURCE src/front/voxira.rc APPEND PROPERTY COMPILE_DEFINITIONS
+  VOXIRA_VERSION_YEAR=${VOXIRA_VERSION_YEAR} VOXIRA_VERSION_MONTH=${VOXIRA_VERSION_MONTH}
+  VOXIRA_VERSION_DAY=${VOXIRA_VERSION_DAY})
+target_include_directories(voxira PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
 install(TARGETS voxira RUNTIME DESTINATION bin)

@@ -1,7 +1,8 @@
 // The line rules and the whole file branch on any file bytes, read in pieces
 // of sizes the fuzzer chooses, and perhaps cut short by a failing read:
 //   - ReadFileAloud speaks exactly the chunks of the literal reading loop
-//     over the bytes that were read;
+//     over the bytes that were read (decoded first when they begin with a
+//     UTF-8 or UTF-16 mark);
 //   - those chunks, joined, are the text that was read: the file's lines (up
 //     to the first 0x1A; CR and CR LF end a line, LF does not), each behind
 //     a CR LF and with each LF in it turned into CR LF, less at most a
@@ -29,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   script.size_hint = SizeHintFor(file.size(), shape);
 
   const std::string got = file.substr(0, std::min(file.size(), script.fail_after));
-  if (ReadAloud(file, script) != LiteralReadAloud(got)) Fail("chunks differ from the literal loop");
+  // A file in the ANSI code page is its own text; one with a byte-order mark
+  // is decoded first.
+  if (ReadAloud(file, script) != LiteralReadAloud(LiteralDecodeFile(got))) {
+    Fail("chunks differ from the literal loop");
+  }
   return 0;
 }

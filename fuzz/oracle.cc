@@ -1,5 +1,6 @@
 #include "oracle.h"
 
+#include "oracle/literal_decoder.h"
 #include "oracle/literal_reader.h"
 
 namespace voxira {
@@ -12,6 +13,8 @@ int32_t LiteralFindSentenceEnd(const std::string& text, int32_t position) {
 std::vector<std::string> LiteralReadAloud(const std::string& file) {
   return oracle::ReadAloud(file);
 }
+
+std::string LiteralDecodeFile(const std::string& file) { return oracle::DecodeFile(file); }
 
 std::string LiteralTextRead(const std::string& file) {
   const std::string text = file.substr(0, file.find('\x1a'));

@@ -19,6 +19,10 @@ int32_t LiteralFindSentenceEnd(const std::string& text, int32_t position);
 // oracle::ReadAloud.
 std::vector<std::string> LiteralReadAloud(const std::string& file);
 
+// oracle::DecodeFile: the text the reader makes of a file's bytes, a UTF-8
+// or UTF-16 mark decided from its first bytes; any other file as it stands.
+std::string LiteralDecodeFile(const std::string& file);
+
 // The text the reading loop builds from |file|, written out plainly: every
 // line (up to the first 0x1A; CR and CR LF end a line, LF does not) behind a
 // CR LF, its LFs turned into CR LF.

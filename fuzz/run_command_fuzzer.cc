@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (f.files.opened.size() > 1) fuzz::Fail("more than one open");
     for (const File& entry : files) {
       if (!f.files.opened.empty() && f.files.opened[0] == entry.name && entry.can_open) {
-        want = fuzz::LiteralReadAloud(entry.contents);
+        want = fuzz::LiteralReadAloud(fuzz::LiteralDecodeFile(entry.contents));
       }
     }
     if (f.voices.spoken != want) fuzz::Fail("the file was not read as the literal loop reads it");

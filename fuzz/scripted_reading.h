@@ -156,7 +156,8 @@ class RecordingVoices : public VoiceFactory {
 // Reads |file| aloud as the reads of |script| hand it out and returns the
 // chunks spoken, after checking what every reading must hold: the file is
 // closed, every voice released, and the chunks joined are the text that was
-// read, less at most a blank remainder, which is not spoken.
+// read (decoded as its first bytes say), less at most a blank remainder,
+// which is not spoken.
 inline std::vector<std::string> ReadAloud(const std::string& file, const ReadScript& script) {
   ScriptedFileSystem files(file, script);
   QuietDesktop desktop;
@@ -169,7 +170,7 @@ inline std::vector<std::string> ReadAloud(const std::string& file, const ReadScr
 
   // A failed read ends the reading as the end of the file would.
   const std::string read =
-      LiteralTextRead(file.substr(0, std::min(file.size(), script.fail_after)));
+      LiteralTextRead(LiteralDecodeFile(file.substr(0, std::min(file.size(), script.fail_after))));
   size_t at = 0;
   for (const std::string& chunk : voices.spoken) {
     if (chunk.empty()) Fail("an empty chunk was spoken");

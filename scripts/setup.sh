@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Building and running on Linux.
-base=(build-essential cmake ninja-build pkg-config libespeak-ng-dev espeak-ng-data libpcaudio-dev
+base=(build-essential cmake ninja-build pkg-config libespeak-ng-dev espeak-ng-data libpcaudio-dev libpulse-dev
       libasound2-dev)
 # The Linux tests: a private PulseAudio server to record from, and the tools
 # that measure what it recorded; GNU time for the benchmarks' peak memory.
@@ -15,6 +15,9 @@ tests=(libgtest-dev googletest pulseaudio pulseaudio-utils sox espeak-ng procps 
 # mmdebstrap for the clean roots of the tests that need a system of their own
 # (a Debian 12 to install the package in, a Debian 13 for Wine 10).
 tests+=(groff man-db dpkg-dev lintian mmdebstrap)
+# The package's own build (debian/), the licence check, the Windows zip, and
+# diffoscope to show how two builds differ when they should not.
+tests+=(debhelper reuse zip diffoscope-minimal)
 # The speech test against PipeWire's pulse server, run headless on a private
 # D-Bus session bus.
 tests+=(pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon)

@@ -1,44 +1,56 @@
 #!/usr/bin/env bash
-# Tests the Debian package as a user would meet it: builds it
-# (scripts/package.sh, lintian included), installs it with apt-get into a
-# clean Debian 12 root, and checks there that `voxira /?` and `--version`
-# print their text, that `man -w voxira` finds the page, and that
-# `voxira Hello` on that soundless system gives the two error lines, says
-# nothing and exits 0 within a couple of seconds.
-#
-# The clean root comes from scripts/debian-root.sh (made once, then cached).
-# Everything mounted for the chroot lives in a mount namespace of its own,
-# so it vanishes with the test, whatever happens. Needs root.
+# Tests the Debian package that debian/ builds, in a clean Debian 12 root
+# that holds build-essential and nothing else (scripts/debian-root.sh, made
+# once, then cached):
+#   - `apt-get build-dep ./` installs the Build-Depends, and
+#     `dpkg-buildpackage -us -uc -b` builds the package there, as an
+#     unprivileged user, unit tests included; so the list is complete and the
+#     build needs no root;
+#   - lintian --pedantic finds no error and no warning (overrides aside) in
+#     the packages built there and in the source package
+#     (scripts/package.sh --source);
+#   - the package installs with apt-get; `voxira /?` and `--version` print
+#     their text, `man -w voxira` finds the page, and `voxira Hello` on that
+#     soundless system gives the two error lines, says nothing and exits 0
+#     within a couple of seconds;
+#   - autopkgtest runs debian/tests against the installed package (the null
+#     server: the clean root is the testbed): it speaks into a private null
+#     sink, and what the sink heard is measured.
+# The packages built there are copied to dist/. Everything mounted for the
+# chroot lives in a mount namespace of its own, so it vanishes with the test,
+# whatever happens. Needs root and what scripts/setup.sh --tests installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-top=$PWD
+source scripts/release-lib.sh
 
 if [[ $(id -u) != 0 ]]; then
   echo "$0: needs root (chroot, mounts)" >&2
   exit 1
 fi
 
-bash scripts/package.sh
-debs=(dist/voxira_*.deb)
-deb=${debs[0]}
+version=$(dpkg-parsechangelog -S Version)
+upstream=${version%-*}
+arch=$(dpkg --print-architecture)
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(source_date_epoch)}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/voxira-package-test.XXXXXX")
 # The mounts are gone with the namespace; --one-file-system guards anyway.
 trap 'rm -rf --one-file-system "$work"' EXIT
 root="$work/root"
-bash scripts/debian-root.sh bookworm "$root" man-db
-cp "$deb" "$root/tmp/"
-cp tests/e2e/about.txt "$root/tmp/about.txt"
+bash scripts/debian-root.sh bookworm "$root" build-essential
+copy_tree "$root/build/voxira-$upstream"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 # Downloaded packages are kept between runs, beside the cached roots.
 archives=${VOXIRA_ROOT_CACHE:-/var/cache/voxira}/apt-archives
 mkdir -p "$archives/partial"
 
-unshare --mount --fork bash -s "$root" "/tmp/$(basename "$deb")" "$archives" <<'INSIDE'
+unshare --mount --fork bash -s "$root" "$upstream" "$version" "$arch" "$archives" <<'INSIDE'
 set -euo pipefail
 root=$1
-deb=$2
-archives=$3
+upstream=$2
+version=$3
+arch=$4
+archives=$5
 mount --make-rprivate /
 mount -t proc proc "$root/proc"
 # A /dev with the few plain devices that programs need and no sound card.
@@ -48,27 +60,55 @@ for node in null zero full random urandom tty; do
   mount --bind "/dev/$node" "$root/dev/$node"
 done
 ln -s /proc/self/fd "$root/dev/fd"
-mount -t tmpfs -o mode=1777 tmp "$root/dev/shm" 2>/dev/null || true
+mkdir -p "$root/dev/shm" "$root/dev/pts"
+mount -t tmpfs -o mode=1777 tmp "$root/dev/shm"
 mount --bind "$archives" "$root/var/cache/apt/archives"
 
-in_root() { chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin "$@"; }
+root_env=(env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive)
+in_root() { chroot "$root" "${root_env[@]}" "$@"; }
+# The same, for a command that uses apt: the downloaded packages are shared
+# with every other run of this test, and apt gives up at once on a cache that
+# another apt holds, so the runs take turns.
+apt_in_root() { flock "$archives/.voxira-lock" chroot "$root" "${root_env[@]}" "$@"; }
+# Runs a command, showing its output only when it fails.
+quietly() {
+  local what=$1 log
+  shift
+  log=$(mktemp)
+  if ! "$@" >"$log" 2>&1; then
+    tail -n 60 "$log" >&2
+    rm -f "$log"
+    echo "FAIL: $what" >&2
+    exit 1
+  fi
+  rm -f "$log"
+}
 
-log=$(mktemp)
-if ! in_root env DEBIAN_FRONTEND=noninteractive sh -c \
-  "apt-get update -qq && apt-get install -y -qq --no-install-recommends '$deb'" >"$log" 2>&1; then
-  cat "$log" >&2
-  echo "FAIL: apt-get could not install the package" >&2
-  exit 1
-fi
-rm -f "$log"
+start=$SECONDS
+quietly "apt-get build-dep ./ could not install the build dependencies" apt_in_root sh -c \
+  "apt-get update -qq && cd /build/voxira-$upstream && apt-get build-dep -y -qq ./"
+echo "   build dependencies installed in $((SECONDS - start)) s"
+
+# The build runs as nobody: debian/control says Rules-Requires-Root: no.
+start=$SECONDS
+chown -R 65534:65534 "$root/build"
+quietly "dpkg-buildpackage failed" in_root setpriv --reuid=65534 --regid=65534 --clear-groups \
+  env HOME=/tmp SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" DEB_BUILD_OPTIONS=parallel=4 \
+  ${VOXIRA_MAINTAINER:+VOXIRA_MAINTAINER="$VOXIRA_MAINTAINER"} \
+  sh -c "cd /build/voxira-$upstream && dpkg-buildpackage -us -uc -b"
+echo "   built as an unprivileged user in $((SECONDS - start)) s: $(cd "$root/build" && echo ./*.deb)"
+
+deb="/build/voxira_${version}_${arch}.deb"
+quietly "apt-get could not install the package" \
+  apt_in_root apt-get install -y -qq --no-install-recommends "$deb" man-db
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
 # arguments | the file stdout must equal
-printf 'voxira 20070605\n' >"$root/tmp/version.txt"
-for case in "/?|/tmp/about.txt" "--version|/tmp/version.txt"; do
+printf 'voxira %s\n' "$upstream" >"$root/tmp/version.txt"
+for case in "/?|/build/voxira-$upstream/tests/e2e/about.txt" "--version|/tmp/version.txt"; do
   arg=${case%%|*}
   code=0
   in_root voxira "$arg" >"$root/tmp/out" 2>"$root/tmp/err" || code=$?
@@ -97,9 +137,42 @@ else
   fail "voxira Hello without sound: exit $code after ${elapsed}s, stderr '$(cat "$root/tmp/err")', stdout '$(cat "$root/tmp/out")'"
 fi
 
+# autopkgtest installs the tests' dependencies (the sound server among them)
+# into the root itself, so it runs after the soundless checks.
+start=$SECONDS
+quietly "apt-get could not install autopkgtest" \
+  apt_in_root apt-get install -y -qq --no-install-recommends autopkgtest
+code=0
+apt_in_root autopkgtest --output-dir /tmp/autopkgtest "$deb" "/build/voxira-$upstream" -- null \
+  >"$root/tmp/autopkgtest.log" 2>&1 || code=$?
+if ((code == 0)); then
+  pass "autopkgtest passed in $((SECONDS - start)) s: $(grep -E '^speaks +' "$root/tmp/autopkgtest.log" | tail -n 1)"
+  grep -E '^ok: ' "$root/tmp/autopkgtest/speaks-stdout" | sed 's/^/   /'
+else
+  tail -n 60 "$root/tmp/autopkgtest.log" >&2
+  fail "autopkgtest exited with $code"
+fi
+
 if ((failures)); then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "all checks passed"
 INSIDE
+
+# The source package, made here from the same files.
+if ! bash scripts/package.sh --source >"$work/source.log" 2>&1; then
+  tail -n 40 "$work/source.log" >&2
+  echo "FAIL: scripts/package.sh --source" >&2
+  exit 1
+fi
+# Lintian as Debian's archive would run it, on everything the builds made.
+lintian --pedantic --fail-on error,warning --tag-display-limit 0 \
+  "$root/build/voxira_${version}_${arch}.changes" "dist/voxira_${version}_source.changes" \
+  2> >(grep -v 'running with root privileges' >&2)
+echo "ok: lintian --pedantic on the binary and source packages: no error, no warning"
+# What the clean root built: the packages, and the .buildinfo that lists the
+# packages it was built with.
+mkdir -p dist
+rm -f dist/voxira_*.deb dist/voxira-dbgsym_*.deb dist/voxira_*_"$arch".*
+cp "$root/build/"*.deb "$root/build/voxira_${version}_${arch}."{buildinfo,changes} dist/
+echo "all checks passed"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs every test: the native build's unit, end-to-end and fault tests, then
-# each further stage that is present (the Debian package in a clean Debian
-# 12, sanitizers and fuzzing, the Windows build under Wine 8, VOXIRA.EXE
-# against Wine 10's speech API in a Debian 13 root). Stops at the first stage
-# that fails.
+# Runs every test: the formatting, layer and licence checks, the native build's
+# unit, end-to-end and fault tests, then each further stage that is present
+# (the Debian package in a clean Debian 12, two builds of the packages and of
+# the Windows release that must give the same bytes, sanitizers and fuzzing,
+# the Windows build under Wine 8, VOXIRA.EXE against Wine 10's speech API in
+# a Debian 13 root). Stops at the first stage that fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,14 +27,20 @@ formatting() {
     bash scripts/check-layers.sh
 }
 
+# Every file of the tree carries its copyright and licence (.reuse/dep5).
+licences() {
+  reuse lint --quiet || reuse lint
+}
+
 native() {
   cmake --build build && (cd build && ctest --output-on-failure --timeout 300)
 }
 
 stage "formatting (clang-format) and layers" formatting
+stage "licences (reuse lint)" licences
 stage "native build: unit, end-to-end and fault tests" native
-for script in scripts/test-package.sh scripts/test-hardening.sh scripts/test-windows.sh \
-  scripts/test-wine10.sh; do
+for script in scripts/test-package.sh scripts/test-reproducible.sh scripts/test-hardening.sh \
+  scripts/test-windows.sh scripts/test-wine10.sh; do
   if [[ -f "$script" ]]; then
     stage "$script" bash "$script"
   fi

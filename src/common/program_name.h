@@ -6,7 +6,12 @@
 namespace voxira {
 
 constexpr char kProgramName[] = "VOXIRA";
-constexpr int kVersionNumber = 20070605;
+// The build defines the version, from the one place where it is written (the
+// project line of the top CMakeLists.txt).
+#ifndef VOXIRA_VERSION_NUMBER
+#error "VOXIRA_VERSION_NUMBER is not defined: build through CMake"
+#endif
+constexpr int kVersionNumber = VOXIRA_VERSION_NUMBER;
 
 // "VOXIRA ERROR", the title of every error box.
 inline std::string ErrorTitle() { return std::string(kProgramName) + " ERROR"; }

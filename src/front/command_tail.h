@@ -1,10 +1,36 @@
 #ifndef VOXIRA_SRC_FRONT_COMMAND_TAIL_H_
 #define VOXIRA_SRC_FRONT_COMMAND_TAIL_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace voxira {
+
+// Where the command tail begins in |line|, a Windows command line of bytes
+// or of UTF-16 units, by the rule of ExtractCommandTail: the offset of the
+// first unit after the program's name and the spaces that follow it.
+template <typename Char>
+size_t CommandTailStart(std::basic_string_view<Char> line) {
+  const auto skip_spaces = [&line](size_t at) {
+    while (at < line.size() && line[at] == Char(' ')) ++at;
+    return at;
+  };
+  if (line.empty()) return 0;
+  if (line[0] == Char('"')) {
+    const size_t closing = line.find(Char('"'), 1);
+    return closing == line.npos ? line.size() : skip_spaces(closing + 1);
+  }
+  if (line[0] == Char(' ')) return skip_spaces(0);
+  // The name runs over every unit above 0x20 (bytes 0x80 to 0xFF included);
+  // a control unit (a tab, say) already belongs to the tail, a space is
+  // skipped with those after it.
+  size_t at = 0;
+  using Unsigned = std::make_unsigned_t<Char>;
+  while (at < line.size() && static_cast<Unsigned>(line[at]) > 0x20) ++at;
+  return at < line.size() && line[at] == Char(' ') ? skip_spaces(at) : at;
+}
 
 // The text after the program's own name and the spaces that follow it on a
 // Windows command line. Only 0x20 counts as a space; the tail never begins

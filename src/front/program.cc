@@ -12,8 +12,8 @@
 
 namespace voxira {
 
-int32_t RunProgram(const std::function<std::string()>& command_tail) {
-  std::string tail;
+int32_t RunProgram(const std::function<CommandTail()>& command_tail) {
+  CommandTail tail("");
   std::unique_ptr<Desktop> desktop;
   std::unique_ptr<FileSystem> files;
   std::unique_ptr<VoiceFactory> voices;
@@ -22,6 +22,7 @@ int32_t RunProgram(const std::function<std::string()>& command_tail) {
     desktop = Desktop::Create();
     files = FileSystem::Create();
     voices = VoiceFactory::Create();
+    if (tail.is_utf8) files->UseUtf8Names();
   } catch (const std::bad_alloc&) {
     return kStartUpFailed;
   }
@@ -29,7 +30,7 @@ int32_t RunProgram(const std::function<std::string()>& command_tail) {
   Platform platform{*desktop, *files, *voices};
   int32_t code = 0;
   try {
-    code = RunCommand(tail, platform);
+    code = RunCommand(tail.text, platform);
   } catch (const std::bad_alloc&) {
     // A text too large for memory ends the run like any other failure.
   }

@@ -1,6 +1,7 @@
 #include "reader/file_reader.h"
 
 #include "common/text.h"
+#include "reader/file_decoder.h"
 #include "reader/sentence_cutter.h"
 
 namespace voxira {
@@ -24,7 +25,7 @@ CharClasses ClassesFor(const UpperCaseFunction& upper_case) {
 
 bool MatchesExistingFile(const std::string& text, FileSystem& files) {
   if (text.empty()) return false;
-  const std::string pattern = files.SearchPatternFor(text.substr(0, kMaxSearchedName));
+  const std::string pattern = files.SearchPatternFor(files.FrontOfName(text, kMaxSearchedName));
   FoundEntry entry;
   std::unique_ptr<DirectorySearch> search = files.FindFirst(pattern, &entry);
   if (!search) return false;
@@ -39,21 +40,32 @@ bool MatchesExistingFile(const std::string& text, FileSystem& files) {
 
 void ReadFileAloud(const std::string& name, FileSystem& files, const UpperCaseFunction& upper_case,
                    const SpeakChunkFunction& speak_chunk) {
-  const std::string opened_name = name.substr(0, kMaxOpenedName);
+  const std::string opened_name = files.FrontOfName(name, kMaxOpenedName);
   if (opened_name.find_first_of("*?") != std::string::npos) return;
   std::unique_ptr<OpenFile> file = files.OpenForReading(opened_name);
   if (!file) return;
 
   SentenceCutter cutter(ClassesFor(upper_case));
-  if (file->SizeHint() > 0) cutter.ExpectFileSize(static_cast<uint64_t>(file->SizeHint()));
+  // The line and sentence rules read the decoded text: the file's bytes as
+  // they stand, or UTF-8 for a file that begins with a byte-order mark.
+  FileDecoder decoder;
+  bool size_told = false;
   std::unique_ptr<char[]> buffer(new char[kReadSize]);
   while (!cutter.TextEnded()) {
     // A failed read ends the reading like the end of the file; what was read
     // before it is still spoken.
     const int64_t got = file->Read(buffer.get(), kReadSize);
     if (got <= 0) break;
-    cutter.Feed(std::string_view(buffer.get(), static_cast<size_t>(got)), speak_chunk);
+    const std::string_view text =
+        decoder.Decode(std::string_view(buffer.get(), static_cast<size_t>(got)));
+    if (!size_told && !text.empty() && file->SizeHint() > 0) {
+      cutter.ExpectFileSize(decoder.TextSizeFor(static_cast<uint64_t>(file->SizeHint())));
+      size_told = true;
+    }
+    if (!text.empty()) cutter.Feed(text, speak_chunk);
   }
+  const std::string_view held_back = decoder.Finish();
+  if (!cutter.TextEnded() && !held_back.empty()) cutter.Feed(held_back, speak_chunk);
   cutter.Finish(speak_chunk);
   // Nothing of the file is lost: the text after the last cut is spoken too.
   const std::string_view rest = cutter.Pending();

@@ -12,7 +12,9 @@ namespace voxira {
 struct FoundEntry {
   bool directory = false;
   bool hidden = false;
-  bool system = false;  // on POSIX: anything that is neither a folder nor a regular file
+  // On POSIX: anything that is neither a folder nor a regular file, except a
+  // pipe or FIFO named exactly.
+  bool system = false;
 };
 
 // A directory search in progress. Destroying it ends the search.
@@ -45,6 +47,18 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
+  // Names from now on are UTF-8 rather than in the system's own encoding: on
+  // Windows, where the ANSI code page is the system's own, for a command tail
+  // that it cannot hold. Where names are plain bytes this changes nothing.
+  virtual void UseUtf8Names() {}
+
+  // The front of |name| that is at most |length| long, counted as the
+  // system counts a name: in bytes, or for UTF-8 names on Windows in UTF-16
+  // units, with no character cut in two.
+  virtual std::string FrontOfName(const std::string& name, size_t length) const {
+    return name.substr(0, length);
+  }
+
   // The search pattern for |name|: a name that ends in a folder separator
   // asks for any entry inside that folder.
   virtual std::string SearchPatternFor(const std::string& name) const = 0;
@@ -58,7 +72,8 @@ class FileSystem {
   virtual void KeepUntilShutdown(std::unique_ptr<DirectorySearch> search) = 0;
 
   // Opens an existing ordinary file for reading, unshared where the platform
-  // can do that. Null when it cannot be opened or is no ordinary file.
+  // can do that; on POSIX also a pipe or FIFO, read as it is written. Null
+  // when it cannot be opened or is neither.
   virtual std::unique_ptr<OpenFile> OpenForReading(const std::string& name) = 0;
 
   // The file system of the platform the program was built for.

@@ -4,14 +4,17 @@
 // characters); a name ending in '/' asks for any entry inside the folder.
 // Entries whose names begin with '.' stand for hidden ones, and anything that
 // is neither a folder nor a regular file (after following symlinks) for
-// system ones.
+// system ones, except a pipe or FIFO that is named exactly: a pipe the user
+// names (/dev/stdin, /dev/fd/N, a FIFO) is read like a file, as it comes.
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "reader/file_system.h"
@@ -45,7 +48,15 @@ bool WildcardMatch(const char* pattern, const char* name) {
   return *pattern == '\0';
 }
 
-FoundEntry Describe(const std::string& path, const std::string& name) {
+// How long a pipe with no writer is waited for: a writer started at the same
+// time as the program gets there well within it, and a FIFO that nobody
+// writes to still ends the run at once.
+constexpr auto kWriterWait = std::chrono::milliseconds(500);
+
+// Describes the entry at |path|. A pipe or FIFO counts as a plain file only
+// when |pipes_are_files|: when the name was given exactly, not matched by a
+// wildcard.
+FoundEntry Describe(const std::string& path, const std::string& name, bool pipes_are_files) {
   FoundEntry entry;
   entry.hidden = !name.empty() && name[0] == '.';
   struct stat st;
@@ -53,7 +64,7 @@ FoundEntry Describe(const std::string& path, const std::string& name) {
     entry.system = true;  // a dangling link or a loop: nothing to read
   } else if (S_ISDIR(st.st_mode)) {
     entry.directory = true;
-  } else if (!S_ISREG(st.st_mode)) {
+  } else if (!S_ISREG(st.st_mode) && !(pipes_are_files && S_ISFIFO(st.st_mode))) {
     entry.system = true;
   }
   return entry;
@@ -76,7 +87,7 @@ class PosixWildcardSearch : public DirectorySearch {
   bool Next(FoundEntry* entry) override {
     while (struct dirent* d = readdir(dir_)) {
       if (!WildcardMatch(pattern_.c_str(), d->d_name)) continue;
-      *entry = Describe(folder_ + d->d_name, d->d_name);
+      *entry = Describe(folder_ + d->d_name, d->d_name, false);
       return true;
     }
     return false;
@@ -108,6 +119,52 @@ class PosixFile : public OpenFile {
   const int64_t size_;
 };
 
+// A pipe or FIFO, read as its writer writes, until the writer closes it. A
+// FIFO that has no writer yet gets kWriterWait from the open for one to come;
+// once a writer has been seen, no writer means the end of the text.
+class PosixPipe : public OpenFile {
+ public:
+  explicit PosixPipe(int fd)
+      : fd_(fd), give_up_at_(std::chrono::steady_clock::now() + kWriterWait) {}
+  ~PosixPipe() override { close(fd_); }
+
+  int64_t Read(char* buffer, size_t size) override {
+    for (;;) {
+      // A blocking read waits while a writer holds the pipe open, and
+      // answers 0 at once while none does.
+      const ssize_t got = read(fd_, buffer, size);
+      if (got > 0) {
+        writer_seen_ = true;
+        return got;
+      }
+      if (got < 0 && errno != EINTR) return -1;
+      if (got == 0 && !AwaitWriter()) return 0;
+    }
+  }
+
+ private:
+  // With no writer at the moment: false when there will be nothing more to
+  // read, true when a writer may have come and the read should be tried
+  // again.
+  bool AwaitWriter() {
+    if (writer_seen_) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        give_up_at_ - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    // Wakes when a writer writes or hangs up, not when it merely opens; one
+    // that opens and writes later is found by the read after the wait.
+    pollfd watch{fd_, POLLIN, 0};
+    if (poll(&watch, 1, static_cast<int>(left.count()) + 1) > 0 && (watch.revents & POLLHUP)) {
+      writer_seen_ = true;
+    }
+    return true;
+  }
+
+  const int fd_;
+  const std::chrono::steady_clock::time_point give_up_at_;
+  bool writer_seen_ = false;
+};
+
 class PosixFileSystem : public FileSystem {
  public:
   std::string SearchPatternFor(const std::string& name) const override {
@@ -127,7 +184,7 @@ class PosixFileSystem : public FileSystem {
     if (!HasWildcard(last)) {
       struct stat st;
       if (stat(pattern.c_str(), &st) != 0) return nullptr;
-      *first = Describe(pattern, last);
+      *first = Describe(pattern, last, true);
       return std::unique_ptr<DirectorySearch>(new PosixSingleEntrySearch());
     }
     if (HasWildcard(folder)) return nullptr;  // wildcards match within one folder
@@ -144,16 +201,25 @@ class PosixFileSystem : public FileSystem {
 
   std::unique_ptr<OpenFile> OpenForReading(const std::string& name) override {
     if (name.empty() || name.find('\0') != std::string::npos) return nullptr;
-    // Non-blocking, so that a FIFO put in the file's place cannot hang the
-    // open; anything but a regular file is refused right after it.
+    // Non-blocking, so that a FIFO with no writer cannot hang the open;
+    // anything but a regular file or a pipe is refused right after it.
     const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return nullptr;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      close(fd);
-      return nullptr;
+    if (fstat(fd, &st) == 0) {
+      if (S_ISREG(st.st_mode)) {
+        return std::unique_ptr<OpenFile>(new PosixFile(fd, static_cast<int64_t>(st.st_size)));
+      }
+      // A pipe's reads block, so that the text is read as it comes. The
+      // flag belongs to this open only, not to the writer's end or to a
+      // descriptor the program was given.
+      const int flags = fcntl(fd, F_GETFL);
+      if (S_ISFIFO(st.st_mode) && flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+        return std::unique_ptr<OpenFile>(new PosixPipe(fd));
+      }
     }
-    return std::unique_ptr<OpenFile>(new PosixFile(fd, static_cast<int64_t>(st.st_size)));
+    close(fd);
+    return nullptr;
   }
 
  private:

@@ -4,6 +4,11 @@
 
 #include <windows.h>
 
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "common/utf8.h"
 #include "reader/file_system.h"
 #include "reader/handles_win32.h"
 
@@ -15,7 +20,24 @@ namespace {
 // end at the first NUL byte and name something else.
 bool HasNulByte(const std::string& name) { return name.find('\0') != std::string::npos; }
 
-FoundEntry Describe(const WIN32_FIND_DATAA& found) {
+// |name|, UTF-8, as a wide string ending in a NUL for the system's W calls;
+// false when it is no well-formed UTF-8. (A vector rather than std::wstring,
+// whose library code would make the program a quarter larger.)
+bool WideFromUtf8(const std::string& name, std::vector<wchar_t>* wide) {
+  wide->assign(1, L'\0');
+  if (name.empty()) return true;
+  if (name.size() > static_cast<size_t>(INT_MAX)) return false;
+  const int bytes = static_cast<int>(name.size());
+  const int units =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), bytes, nullptr, 0);
+  if (units <= 0) return false;
+  wide->assign(static_cast<size_t>(units) + 1, L'\0');
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), bytes, wide->data(),
+                             units) == units;
+}
+
+template <typename FindData>
+FoundEntry Describe(const FindData& found) {
   FoundEntry entry;
   entry.directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   entry.hidden = (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
@@ -23,14 +45,25 @@ FoundEntry Describe(const WIN32_FIND_DATAA& found) {
   return entry;
 }
 
+// The A calls for names in the ANSI code page, the W calls for UTF-8 names.
+struct AnsiCalls {
+  using FindData = WIN32_FIND_DATAA;
+  static BOOL FindNext(HANDLE search, FindData* found) { return FindNextFileA(search, found); }
+};
+struct WideCalls {
+  using FindData = WIN32_FIND_DATAW;
+  static BOOL FindNext(HANDLE search, FindData* found) { return FindNextFileW(search, found); }
+};
+
+template <typename Calls>
 class Win32Search : public DirectorySearch {
  public:
   explicit Win32Search(UniqueFindHandle handle) : handle_(std::move(handle)) {}
 
   bool Next(FoundEntry* entry) override {
-    WIN32_FIND_DATAA found;
+    typename Calls::FindData found;
     QuietErrorMode quiet;
-    if (!FindNextFileA(handle_.get(), &found)) return false;
+    if (!Calls::FindNext(handle_.get(), &found)) return false;
     *entry = Describe(found);
     return true;
   }
@@ -68,6 +101,15 @@ class Win32File : public OpenFile {
 
 class Win32FileSystem : public FileSystem {
  public:
+  void UseUtf8Names() override { utf8_names_ = true; }
+
+  std::string FrontOfName(const std::string& name, size_t length) const override {
+    // The W calls count a name in UTF-16 units, as the A calls count bytes of
+    // a single-byte code page: a name of so many characters is cut alike.
+    if (utf8_names_) return std::string(Utf8FrontOfUnits(name, length));
+    return name.substr(0, length);
+  }
+
   std::string SearchPatternFor(const std::string& name) const override {
     // A drive ("A:") or folder ("C:\Texts\") asks for any entry inside it.
     if (!name.empty() && (name.back() == ':' || name.back() == '\\')) return name + "*.*";
@@ -77,15 +119,28 @@ class Win32FileSystem : public FileSystem {
   std::unique_ptr<DirectorySearch> FindFirst(const std::string& pattern,
                                              FoundEntry* first) override {
     if (HasNulByte(pattern)) return nullptr;
-    WIN32_FIND_DATAA found;
+    if (!utf8_names_) {
+      WIN32_FIND_DATAA found;
+      UniqueFindHandle handle;
+      {
+        QuietErrorMode quiet;
+        handle = UniqueFindHandle(FindFirstFileA(pattern.c_str(), &found));
+      }
+      if (!handle.valid()) return nullptr;
+      *first = Describe(found);
+      return std::unique_ptr<DirectorySearch>(new Win32Search<AnsiCalls>(std::move(handle)));
+    }
+    std::vector<wchar_t> wide;
+    if (!WideFromUtf8(pattern, &wide)) return nullptr;
+    WIN32_FIND_DATAW found;
     UniqueFindHandle handle;
     {
       QuietErrorMode quiet;
-      handle = UniqueFindHandle(FindFirstFileA(pattern.c_str(), &found));
+      handle = UniqueFindHandle(FindFirstFileW(wide.data(), &found));
     }
     if (!handle.valid()) return nullptr;
     *first = Describe(found);
-    return std::unique_ptr<DirectorySearch>(new Win32Search(std::move(handle)));
+    return std::unique_ptr<DirectorySearch>(new Win32Search<WideCalls>(std::move(handle)));
   }
 
   void KeepUntilShutdown(std::unique_ptr<DirectorySearch> search) override {
@@ -99,9 +154,15 @@ class Win32FileSystem : public FileSystem {
     // makes no difference in practice.
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
     UniqueFileHandle handle;
-    {
+    if (!utf8_names_) {
       QuietErrorMode quiet;
       handle = UniqueFileHandle(CreateFileA(name.c_str(), GENERIC_READ, 0, &inheritable,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    } else {
+      std::vector<wchar_t> wide;
+      if (!WideFromUtf8(name, &wide)) return nullptr;
+      QuietErrorMode quiet;
+      handle = UniqueFileHandle(CreateFileW(wide.data(), GENERIC_READ, 0, &inheritable,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     }
     if (!handle.valid()) return nullptr;
@@ -114,6 +175,7 @@ class Win32FileSystem : public FileSystem {
   }
 
  private:
+  bool utf8_names_ = false;
   // The search of a file test that answered true, closed at shut-down.
   std::unique_ptr<DirectorySearch> kept_;
 };

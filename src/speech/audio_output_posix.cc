@@ -5,14 +5,12 @@
 
 #include <new>
 
+#include "speech/pulse_output_posix.h"
 #include "speech/quiet_stderr_posix.h"
 
 namespace voxira {
 
 namespace {
-
-constexpr char kApplicationName[] = "VOXIRA";
-constexpr char kStreamDescription[] = "Text to speech";
 
 // ALSA writes its own error lines to stderr (for example "cannot find card"
 // on a machine without sound hardware); the program reports a missing audio
@@ -49,11 +47,18 @@ std::unique_ptr<AudioOutput> OpenAudioOutput(int sample_rate) {
   // connects ("Failed to load cookie file", for one); a reconnection in the
   // middle of a run must not print them either.
   QuietStderr quiet;
+  // libpulse lets the stream's buffer be sized (pcaudiolib's is fixed at a
+  // length that wakes the program and the server every 15 ms), and opens it
+  // on one connection, where pcaudiolib first opens and closes a stream to
+  // see whether the server answers.
+  std::unique_ptr<AudioOutput> pulse = OpenPulseOutput(sample_rate, kSpeechStreamBuffer);
+  if (pulse) return pulse;
   snd_lib_error_set_handler(SilentAlsaError);
-  // The device object chooses PulseAudio when a server can be reached and
-  // ALSA otherwise. A null object would accept every call and play nothing,
-  // so it counts as no output.
-  audio_object* device = create_audio_device_object(nullptr, kApplicationName, kStreamDescription);
+  // With no server to be reached, pcaudiolib's device object ends up at
+  // ALSA. A null object would accept every call and play nothing, so it
+  // counts as no output.
+  audio_object* device =
+      create_audio_device_object(nullptr, kStreamApplication, kStreamDescription);
   if (device == nullptr) return nullptr;
   if (audio_object_open(device, AUDIO_OBJECT_FORMAT_S16LE, static_cast<uint32_t>(sample_rate), 1) !=
       0) {

@@ -1,6 +1,7 @@
 #ifndef VOXIRA_SRC_SPEECH_AUDIO_OUTPUT_POSIX_H_
 #define VOXIRA_SRC_SPEECH_AUDIO_OUTPUT_POSIX_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -25,16 +26,27 @@ class AudioOutput {
 
   // Drops whatever has been written but not yet played.
   virtual void Flush() = 0;
+
+  // The most sound the stream holds written but not yet played: what a
+  // sound server that dies takes with it. An output that does not say gets
+  // a bound well above what a PulseAudio stream of pcaudiolib asks for
+  // (about 60 ms) or PipeWire's pulse server grants it.
+  virtual std::chrono::milliseconds LongestQueue() const { return std::chrono::seconds(1); }
 };
+
+// How the program's streams are named to the sound server.
+constexpr char kStreamApplication[] = "VOXIRA";
+constexpr char kStreamDescription[] = "Text to speech";
 
 // Opens a stream at the given sample rate, or returns null.
 using AudioOutputOpener = std::function<std::unique_ptr<AudioOutput>(int sample_rate)>;
 
-// Opens a stream on the default audio output through pcaudiolib: a
-// PulseAudio server (PipeWire's pulse server included) when one answers,
-// else the default ALSA device. Null when no output could be opened. The
-// libraries' diagnostics are kept off stderr while it opens; every stream of
-// the program, the first and every reopened one, is opened here.
+// Opens a stream on the default audio output: on a PulseAudio server
+// (PipeWire's pulse server included) through libpulse when one answers,
+// else through pcaudiolib, which ends up at the default ALSA device. Null
+// when no output could be opened. The libraries' diagnostics are kept off
+// stderr while it opens; every stream of the program, the first and every
+// reopened one, is opened here.
 std::unique_ptr<AudioOutput> OpenAudioOutput(int sample_rate);
 
 }  // namespace voxira

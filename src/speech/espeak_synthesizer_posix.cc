@@ -2,6 +2,9 @@
 
 #include <espeak-ng/espeak_ng.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "speech/voice_language_posix.h"
 
 namespace voxira {
@@ -10,27 +13,48 @@ namespace {
 
 // Length of the sample buffers handed to the sink: short enough that a stop
 // takes effect quickly, long enough that writes stay cheap.
-constexpr int kBufferMs = 50;
+constexpr int kBufferMs = 200;
+
+// What a blank line adds to the pause at a sentence end. Read in one go, a
+// blank line after a sentence makes espeak-ng lengthen that sentence's pause
+// from about 0.30 to 0.53 s at its default rate: by 226 ms after a full
+// stop, 264 ms after "?" or "!". Read chunk by chunk, the blank line comes
+// as a text of its own that espeak-ng makes no sound for.
+constexpr int kParagraphPauseMs = 240;
 
 // The library passes the user data of the synthesis with every event, so the
-// sink needs no global of its own.
+// sink needs no global of its own. The events of a call are those reached
+// within its samples.
 int OnSynth(short* samples, int count, espeak_EVENT* events) {
-  // Nothing to hand on: no samples marks the end of the synthesis, and a
-  // count of zero is an empty buffer within it.
-  if (samples == nullptr || events == nullptr || count <= 0) return 0;
+  if (events == nullptr) return 0;
   SampleSink* sink = static_cast<SampleSink*>(events->user_data);
   if (sink == nullptr) return 1;
+  for (const espeak_EVENT* event = events; event->type != espeakEVENT_LIST_TERMINATED; ++event) {
+    if (event->text_position <= 0) continue;
+    const size_t character = static_cast<size_t>(event->text_position);
+    if (event->type == espeakEVENT_WORD) sink->OnMark(TextMark::kWord, character);
+    if (event->type == espeakEVENT_SENTENCE) sink->OnMark(TextMark::kSentence, character);
+    if (event->type == espeakEVENT_END) sink->OnMark(TextMark::kClauseEnd, character);
+  }
+  // Nothing to hand on: no samples marks the end of the synthesis, and a
+  // count of zero is an empty buffer within it.
+  if (samples == nullptr || count <= 0) return 0;
   return sink->OnSamples(samples, static_cast<size_t>(count)) ? 0 : 1;
 }
 
 }  // namespace
 
-bool EspeakSynthesizer::Start() {
+bool EspeakSynthesizer::Start(const std::function<void(int sample_rate)>& rate_known) {
   espeak_ng_InitializePath(nullptr);
   espeak_ng_ERROR_CONTEXT context = nullptr;
   const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
   espeak_ng_ClearErrorContext(&context);
   if (status != ENS_OK) return false;
+  // The rate is that of the phoneme data just loaded; every voice plays at
+  // it.
+  sample_rate_ = espeak_ng_GetSampleRate();
+  if (sample_rate_ <= 0) return false;
+  if (rate_known) rate_known(sample_rate_);
   if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, kBufferMs, nullptr) != ENS_OK) {
     return false;
   }
@@ -40,11 +64,19 @@ bool EspeakSynthesizer::Start() {
     return false;
   }
   espeak_SetSynthCallback(&OnSynth);
-  sample_rate_ = espeak_ng_GetSampleRate();
-  return sample_rate_ > 0;
+  return true;
 }
 
 void EspeakSynthesizer::Synthesize(const char* text, size_t size, SampleSink& sink) {
+  if (IsParagraphBreak(std::string_view(text, size))) {
+    if (after_paragraph_break_) return;
+    after_paragraph_break_ = true;
+    // Silence only: the player holds it back with the sentence's own pause.
+    const std::vector<int16_t> pause(static_cast<size_t>(sample_rate_ * kParagraphPauseMs / 1000));
+    sink.OnSamples(pause.data(), pause.size());
+    return;
+  }
+  after_paragraph_break_ = false;
   // Bytes as they stand: UTF-8 when they are valid UTF-8, else 8-bit. The
   // sentence pause at the end is asked for so that the player can hold it
   // back and play it only when another text follows. Whether the sink broke

@@ -2,6 +2,7 @@
 #define VOXIRA_SRC_SPEECH_ESPEAK_SYNTHESIZER_POSIX_H_
 
 #include <cstddef>
+#include <functional>
 
 #include "speech/synthesizer_posix.h"
 
@@ -16,17 +17,23 @@ class EspeakSynthesizer : public Synthesizer {
   // Starts the library with the voice of the user's language, or English
   // when that voice cannot be loaded. False when its data or every voice is
   // missing; it then prints its own "error:" lines, which the caller may
-  // silence.
-  bool Start();
+  // silence. |rate_known|, when given, is called with the sample rate as
+  // soon as the library knows it, before the voice is loaded, so that the
+  // caller can open its audio stream on another thread meanwhile.
+  bool Start(const std::function<void(int sample_rate)>& rate_known = nullptr);
 
   // Samples a second of what Synthesize makes. 0 before a successful Start.
   int sample_rate() const { return sample_rate_; }
 
-  // Ends |text| with the pause that ends a sentence.
+  // Ends |text| with the pause that ends a sentence. A text of nothing but
+  // blanks and line ends is the blank line between two paragraphs: it gives
+  // the silence by which espeak-ng lengthens the pause before a paragraph,
+  // once however many such texts follow one another.
   void Synthesize(const char* text, size_t size, SampleSink& sink) override;
 
  private:
   int sample_rate_ = 0;
+  bool after_paragraph_break_ = false;
 };
 
 }  // namespace voxira

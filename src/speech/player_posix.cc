@@ -77,10 +77,18 @@ bool Player::OpenOnce() {
     output_ = open_(sample_rate_);
   }
   held_silence_ = 0;
-  drained_ = false;
+  // A new stream has been quiet since long before: the silence in front of
+  // its first sound would only delay it.
+  drained_ = true;
+  drained_at_ = clock_.Now() - kLongestHeldSilence;
   written_since_drain_ = 0;
+  written_ = 0;
+  drained_through_ = 0;
+  longest_queue_ = output_ ? SamplesIn(output_->LongestQueue()) : 0;
   return output_ != nullptr;
 }
+
+int64_t Player::heard() const { return std::max(drained_through_, written_ - longest_queue_); }
 
 bool Player::Play(const int16_t* samples, size_t count) {
   if (!output_) return false;
@@ -118,6 +126,7 @@ bool Player::FinishText() {
   if (!ok) return false;
   drained_ = true;
   drained_at_ = clock_.Now();
+  drained_through_ = written_;
   // A text that took much longer than its length (the server stalled, or
   // the program was stopped) says nothing about the stream's delay.
   const SteadyClock::duration late = drained_at_ - first_write_at_ - LengthOf(written_since_drain_);
@@ -164,6 +173,7 @@ bool Player::WriteSamples(const int16_t* samples, size_t count) {
     ok = output_->Write(samples, count);
   }
   written_since_drain_ += static_cast<int64_t>(count);
+  if (ok) written_ += static_cast<int64_t>(count);
   return ok;
 }
 

@@ -99,6 +99,15 @@ class Player {
   // output came back; the player then has none.
   bool Reconnect();
 
+  // Samples written to the current stream since it was opened, and how
+  // many of them have surely been heard: all but what the output may still
+  // hold, all of them once it has drained.
+  int64_t written() const { return written_; }
+  int64_t heard() const;
+
+  // The number of samples that last |length|.
+  int64_t SamplesIn(SteadyClock::duration length) const;
+
   // Advances whenever a call into the audio output returns.
   uint64_t progress() const { return progress_.load(); }
   // True while a call into the audio output (or an opening) is under way.
@@ -121,7 +130,6 @@ class Player {
   bool OpenOnce();
   bool WriteSamples(const int16_t* samples, size_t count);
   bool WriteSilence(int64_t count);
-  int64_t SamplesIn(SteadyClock::duration length) const;
   SteadyClock::duration LengthOf(int64_t samples) const;
 
   const AudioOutputOpener open_;
@@ -142,6 +150,11 @@ class Player {
   // How much later than its written length a drain returns: the stream's
   // start-up delay and the drain's own latency, measured on every text.
   SteadyClock::duration start_delay_ = SteadyClock::duration::zero();
+  // Counts for written() and heard() on the current stream: every sample
+  // written, those up to the last drain, and what the output may hold.
+  int64_t written_ = 0;
+  int64_t drained_through_ = 0;
+  int64_t longest_queue_ = 0;
 
   std::atomic<uint64_t> progress_{0};
   std::atomic<bool> in_output_call_{false};

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <vector>
 
 #include "speech/quiet_stderr_posix.h"
 
@@ -18,10 +19,34 @@ constexpr auto kWatchInterval = std::chrono::milliseconds(100);
 }  // namespace
 
 // Takes the samples of the text being spoken to the player, and stops the
-// synthesis when the text is cancelled or the stream breaks.
+// synthesis when the text is cancelled or the stream breaks. Keeps track of
+// the words heard, so that a text cut off by a broken stream can go on
+// where it was.
 class SpeechEngine::Sink : public SampleSink {
  public:
-  Sink(SpeechEngine& engine, uint64_t ticket) : engine_(engine), ticket_(ticket) {}
+  Sink(SpeechEngine& engine, uint64_t ticket, size_t start)
+      : engine_(engine),
+        ticket_(ticket),
+        resume_(start, engine.player_.SamplesIn(kLongestRepeat)),
+        offsets_(std::string_view()) {}
+
+  // The synthesis of |piece|, which begins at byte |offset| of the text, is
+  // about to start. It begins a clause of its own.
+  void BeginPiece(std::string_view piece, size_t offset) {
+    offsets_ = CharacterOffsets(piece);
+    piece_offset_ = offset;
+    clause_begins_ = true;
+    words_.clear();
+  }
+
+  void OnMark(TextMark mark, size_t character) override {
+    if (mark != TextMark::kWord) {
+      clause_begins_ = true;
+      return;
+    }
+    words_.push_back(Word{piece_offset_ + offsets_.ByteOffset(character), clause_begins_});
+    clause_begins_ = false;
+  }
 
   bool OnSamples(const int16_t* samples, size_t count) override {
     if (Stopped()) return false;
@@ -29,6 +54,12 @@ class SpeechEngine::Sink : public SampleSink {
       broken = true;
       return false;
     }
+    // The sound before these words has all been written now.
+    for (const Word& word : words_) {
+      resume_.AddWord(word.offset, word.begins_clause, engine_.player_.written());
+    }
+    words_.clear();
+    resume_.Heard(engine_.player_.heard());
     return !Stopped();
   }
 
@@ -37,11 +68,28 @@ class SpeechEngine::Sink : public SampleSink {
     return engine_.StoppedLocked(ticket_);
   }
 
+  // After a break: the byte of the text to speak it again from.
+  size_t ResumeOffset() {
+    resume_.Heard(engine_.player_.heard());
+    return resume_.Offset();
+  }
+
   bool broken = false;
 
  private:
+  struct Word {
+    size_t offset;
+    bool begins_clause;
+  };
+
   SpeechEngine& engine_;
   const uint64_t ticket_;
+  ResumePoint resume_;
+  CharacterOffsets offsets_;
+  size_t piece_offset_ = 0;
+  bool clause_begins_ = true;
+  // Words reached in the samples not yet played.
+  std::vector<Word> words_;
 };
 
 SpeechEngine::SpeechEngine(Synthesizer& synthesizer, Player& player, PlayerClock& clock)
@@ -162,9 +210,10 @@ void SpeechEngine::Run(std::function<bool()> start_up) {
 }
 
 SpeechEngine::Outcome SpeechEngine::SpeakJob(const Job& job) {
+  size_t start = 0;
   for (;;) {
-    Sink sink(*this, job.ticket);
-    size_t offset = 0;
+    Sink sink(*this, job.ticket, start);
+    size_t offset = start;
     while (offset < job.text.size() && !sink.broken) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -173,6 +222,7 @@ SpeechEngine::Outcome SpeechEngine::SpeakJob(const Job& job) {
         const std::string_view rest = job.text.substr(offset);
         const size_t length = NextPieceLength(rest, kPieceBytes);
         CopyPiece(rest.substr(0, length), &piece_);
+        sink.BeginPiece(piece_, offset);
         offset += length;
       }
       // A piece the library cannot take is passed over; the rest still
@@ -187,8 +237,9 @@ SpeechEngine::Outcome SpeechEngine::SpeakJob(const Job& job) {
       if (player_.FinishText()) return Outcome::kHeard;
     }
     if (sink.Stopped()) return Outcome::kCancelled;
-    // The stream broke: the text is spoken again from its start on a new
-    // one, as its end was not heard.
+    // The stream broke: the text is spoken again on a new one, from the
+    // clause (or word) that was being heard.
+    start = sink.ResumeOffset();
     if (!player_.Reconnect()) return Outcome::kGone;
   }
 }

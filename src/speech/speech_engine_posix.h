@@ -39,7 +39,8 @@ enum class StartResult {
 // cancelled text is never read again once Cancel has returned.
 //
 // The audio path may falter. A stream that breaks (the sound server died)
-// is opened afresh and the interrupted text spoken again from its start. A
+// is opened afresh and the interrupted text spoken again from the start of
+// the clause that was being heard (ResumePoint). A
 // call into the output that stays blocked (a stalled server) is waited out
 // for kStallLimit of running time, measured by the player's progress, so a
 // stop of the program itself does not count. When no output comes back, or
@@ -82,6 +83,9 @@ class SpeechEngine {
   // output counts as gone for good: a server that stalls for a minute still
   // gets to finish.
   static constexpr SteadyClock::duration kStallLimit = std::chrono::seconds(75);
+  // The most of a clause that is spoken twice after a break; in a longer
+  // one, the text goes on from the word that was being heard.
+  static constexpr SteadyClock::duration kLongestRepeat = std::chrono::seconds(3);
 
  private:
   enum class State { kStarting, kRunning, kFailed };

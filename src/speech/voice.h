@@ -12,10 +12,11 @@ class Voice {
  public:
   virtual ~Voice() = default;
 
-  // Hands |text| (bytes in the system code page, NUL bytes included) to the
-  // engine, which speaks it in the background: the call returns at once. The
-  // bytes stay the caller's and must outlive the voice object. Returns false
-  // when the call failed.
+  // Hands |text| (NUL bytes included) to the engine: as UTF-8 when it is
+  // well-formed UTF-8 with a character beyond ASCII, else as bytes in the
+  // system code page. The engine speaks it in the background: the call
+  // returns at once. The bytes stay the caller's and must outlive the voice
+  // object. Returns false when the call failed.
   virtual bool Speak(std::string_view text) = 0;
 
   // Waits at most |timeout_ms| for the engine to finish everything handed to

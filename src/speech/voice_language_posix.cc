@@ -44,6 +44,9 @@ int PriorityFor(const ListedVoice& voice, const std::string& language) {
   return INT_MAX;
 }
 
+// "C" and "POSIX" name the program's own default rather than a language.
+bool NamesNoLanguage(const std::string& tag) { return tag.empty() || tag == "c" || tag == "posix"; }
+
 }  // namespace
 
 std::string MessagesLocale(const char* lc_all, const char* lc_messages, const char* lang) {
@@ -55,7 +58,7 @@ std::string MessagesLocale(const char* lc_all, const char* lc_messages, const ch
 
 std::string ChooseVoice(std::string_view locale, const std::vector<ListedVoice>& voices) {
   const std::string tag = LanguageTag(locale);
-  if (tag.empty() || tag == "c" || tag == "posix") return kFallbackVoice;
+  if (NamesNoLanguage(tag)) return kFallbackVoice;
   std::vector<std::string> wanted = {tag};
   const size_t hyphen = tag.find('-');
   if (hyphen != std::string::npos) wanted.push_back(tag.substr(0, hyphen));
@@ -78,6 +81,7 @@ std::string ChooseVoice(std::string_view locale, const std::vector<ListedVoice>&
 std::string VoiceForUserLanguage() {
   const std::string locale =
       MessagesLocale(getenv("LC_ALL"), getenv("LC_MESSAGES"), getenv("LANG"));
+  if (NamesNoLanguage(LanguageTag(locale))) return kEnglishVoiceFile;
   std::vector<ListedVoice> voices;
   const espeak_VOICE** listed = espeak_ListVoices(nullptr);
   for (; listed != nullptr && *listed != nullptr; ++listed) {

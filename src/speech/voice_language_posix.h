@@ -9,6 +9,10 @@ namespace voxira {
 
 // The voice used when the user's language has none of its own.
 constexpr char kFallbackVoice[] = "en";
+// The same voice by the name of its file in espeak-ng's data. The library
+// loads a voice named so straight away; any other name makes it build its
+// list of voices first, which opens every voice file it has.
+constexpr char kEnglishVoiceFile[] = "gmw/en";
 
 // One voice as espeak-ng lists it: the identifier that selects it and its
 // languages, packed as the library packs them (for each language a priority
@@ -35,7 +39,9 @@ std::string MessagesLocale(const char* lc_all, const char* lc_messages, const ch
 std::string ChooseVoice(std::string_view locale, const std::vector<ListedVoice>& voices);
 
 // ChooseVoice for the process's locale variables over the voices that the
-// initialised espeak-ng library lists.
+// initialised espeak-ng library lists. Where the locale names no language
+// ("C", "POSIX", none at all) there is nothing to choose: kEnglishVoiceFile,
+// and the library's list is not asked for.
 std::string VoiceForUserLanguage();
 
 }  // namespace voxira

@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "speech/audio_output_posix.h"
 #include "speech/espeak_synthesizer_posix.h"
@@ -37,6 +39,30 @@ namespace {
 // Bound on starting the engine and opening the audio stream. A server that
 // accepts the connection and then never answers must not hang the program.
 constexpr auto kStartTimeout = std::chrono::seconds(3);
+
+// Starts the synthesiser and opens the player's first stream. The stream is
+// opened on a thread of its own while the library loads its voice: both
+// take a few milliseconds, and the first sound waits for both.
+bool StartParts(EspeakSynthesizer& synthesizer, Player& player) {
+  // One scope for both threads, so that neither gives stderr back while the
+  // other still works.
+  QuietStderr quiet;
+  bool opened = false;
+  std::thread opener;
+  const bool started = synthesizer.Start([&opened, &opener, &player](int sample_rate) {
+    try {
+      opener = std::thread([&opened, &player, sample_rate] { opened = player.Open(sample_rate); });
+    } catch (const std::system_error&) {
+      // Opened below, after the voice.
+    }
+  });
+  if (opener.joinable()) {
+    opener.join();
+  } else if (started) {
+    opened = player.Open(synthesizer.sample_rate());
+  }
+  return started && opened;
+}
 
 // The process's engine, started by the first call. Null when espeak-ng
 // cannot start or no audio output can be opened; that answer is kept.
@@ -55,16 +81,8 @@ SpeechEngine* ProcessEngine() {
     if (!candidate) return nullptr;
     EspeakSynthesizer* const synth = synthesizer.get();
     Player* const play = player.get();
-    const StartResult result = candidate->Start(
-        [synth, play] {
-          bool ok;
-          {
-            QuietStderr quiet;
-            ok = synth->Start();
-          }
-          return ok && play->Open(synth->sample_rate());
-        },
-        kStartTimeout);
+    const StartResult result =
+        candidate->Start([synth, play] { return StartParts(*synth, *play); }, kStartTimeout);
     if (result == StartResult::kFailed) return nullptr;  // all of it is freed: the worker has ended
     // Kept for the life of the process: the engine runs, or its worker is
     // still blocked in the libraries and may yet touch them.
@@ -128,6 +146,11 @@ class EspeakVoice : public Voice {
   int64_t OwnWaitAllowanceMs() const override {
     return std::chrono::duration_cast<std::chrono::milliseconds>(SpeechEngine::kStallLimit).count();
   }
+
+  // The engine fails for good only once its output is gone beyond its
+  // reconnection window or its stall limit; the wait for a text then need
+  // not run out a bound of its own.
+  bool EngineLost() override { return engine_.failed(); }
 
  private:
   SpeechEngine& engine_;

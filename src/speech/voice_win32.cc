@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/com_win32.h"
+#include "common/utf8.h"
 #include "speech/dispatch_voice_win32.h"
 #include "speech/variant_number_win32.h"
 #include "speech/voice.h"
@@ -30,17 +31,24 @@ constexpr OLECHAR kWaitUntilDoneMember[] = L"WAITUNTILDONE";
 // Speak's flags, as a double: return at once and speak in the background.
 constexpr double kSpeakAsync = 1.0;
 
-// The whole of |text|, NUL bytes included, converted from the ANSI code page.
-// A text that does not convert becomes the empty string.
-Bstr WideFromAnsi(std::string_view text) {
+// The whole of |text|, NUL bytes included, converted to UTF-16: from UTF-8
+// when it is well-formed UTF-8 with a character beyond ASCII (a file or a
+// tail written today), else from the ANSI code page, as every text that
+// code page holds always was. A text that does not convert becomes the
+// empty string.
+Bstr WideFromText(std::string_view text) {
   if (!text.empty() && text.size() <= static_cast<size_t>(INT_MAX)) {
+    const bool utf8 = IsMultiByteUtf8(text);
+    // MB_PRECOMPOSED is refused for UTF-8, which takes no flags.
+    const UINT code_page = utf8 ? CP_UTF8 : CP_ACP;
+    const DWORD flags = utf8 ? 0 : MB_PRECOMPOSED;
     const int bytes = static_cast<int>(text.size());
-    const int units = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), bytes, nullptr, 0);
+    const int units = MultiByteToWideChar(code_page, flags, text.data(), bytes, nullptr, 0);
     if (units > 0) {
       // Room for |units| UTF-16 units, filled in by the conversion.
       Bstr wide(SysAllocStringByteLen(nullptr, static_cast<UINT>(units) * sizeof(OLECHAR)));
-      if (wide.get() != nullptr && MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), bytes,
-                                                       wide.get(), units) == units) {
+      if (wide.get() != nullptr &&
+          MultiByteToWideChar(code_page, flags, text.data(), bytes, wide.get(), units) == units) {
         return wide;
       }
     }
@@ -87,7 +95,7 @@ class SapiVoice : public Voice {
 
   bool Speak(std::string_view text) override {
     ReversedArguments<2> args;
-    args.Set(0, Variant::FromString(WideFromAnsi(text)));
+    args.Set(0, Variant::FromString(WideFromText(text)));
     args.Set(1, Variant::FromDouble(kSpeakAsync));
     return CallMethod(kSpeakMember, args.Parameters(), nullptr);
   }

@@ -160,10 +160,11 @@ start_pipewire_daemon() {
 }
 
 # The pulse server, once it offers the null sink, and the silence that keeps
-# the sink running: sets PIPEWIRE_PULSE_PID.
+# the sink running: sets PIPEWIRE_PULSE_PID, and SERVER_PID to the same.
 start_pipewire_pulse() {
   pipewire-pulse >>"$WORK/server.log" 2>&1 &
   PIPEWIRE_PULSE_PID=$!
+  SERVER_PID=$PIPEWIRE_PULSE_PID
   PIDS+=("$PIPEWIRE_PULSE_PID")
   wait_for_pipewire_sink
   keep_sink_awake

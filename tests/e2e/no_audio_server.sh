@@ -2,7 +2,8 @@
 # With no audio server to reach and no ALSA device, VOXIRA prints its two
 # error lines in order and nothing else, says nothing, exits with 0 and does
 # so within a couple of seconds. A private server records meanwhile, to show
-# that no sound reaches the machine's default server either.
+# that no sound reaches the machine's default server either. With no server
+# but an ALSA device, VOXIRA plays to ALSA.
 source "$(dirname "$0")/lib.sh"
 start_server
 
@@ -25,6 +26,30 @@ for case in "${cases[@]}"; do
   awk -v s="$ELAPSED" 'BEGIN { exit !(s < 2) }' || fail "$what: took ${ELAPSED}s"
   pass "$what: ended after ${ELAPSED}s"
 done
+
+# No server, but an ALSA device: ALSA's file plugin in front of its null
+# device stands in for a sound card, and keeps what was played.
+what="no server, an ALSA device"
+cat >"$WORK/alsa-device.conf" <<CONF
+pcm.!default {
+  type file
+  slave.pcm { type null }
+  file "$WORK/played.raw"
+  format raw
+}
+CONF
+CODE=0
+ALSA_CONFIG_PATH="$WORK/alsa-device.conf" PULSE_SERVER="unix:$WORK/missing" \
+  "$VOXIRA" Hello world </dev/null >"$WORK/out" 2>"$WORK/err" || CODE=$?
+printf 'Hello world' >"$WORK/hello.txt"
+want_seconds=$(espeak_seconds "$WORK/hello.txt")
+[[ -z "$(cat "$WORK/out" "$WORK/err")" && "$CODE" == 0 ]] ||
+  fail "$what: exit code $CODE, printed '$(cat "$WORK/out" "$WORK/err")'"
+if [[ -s "$WORK/played.raw" ]] && within_ratio "$(speech_seconds "$WORK/played.raw")" "$want_seconds" 0.9 1.1; then
+  pass "$what: $(speech_seconds "$WORK/played.raw")s of speech played, espeak-ng ${want_seconds}s"
+else
+  fail "$what: nothing like ${want_seconds}s of speech reached the device"
+fi
 
 # Messages that nobody reads do not change the exit code: a reader that has
 # gone (the write would raise SIGPIPE) or a closed stream.

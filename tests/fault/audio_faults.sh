@@ -20,34 +20,6 @@ done >story.txt
 ) >line-10mb.txt
 long_tail=$(printf 'word %.0s' {1..20000})  # 100 000 bytes
 
-# Starts voxira on its arguments in the background, with the default action
-# for the signals that a non-interactive shell would have it ignore.
-start_voxira() {
-  env --default-signal=INT,TERM "$VOXIRA" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" &
-  VOXIRA_PID=$!
-  PIDS+=("$VOXIRA_PID")
-}
-
-# Waits at most $1 seconds for the background voxira; sets CODE and ELAPSED
-# (seconds since $2, a date +%s.%N).
-wait_voxira() {
-  local i
-  for ((i = 0; i < $1 * 20; i++)); do
-    kill -0 "$VOXIRA_PID" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$VOXIRA_PID" 2>/dev/null; then
-    fail "$WHAT: still running after $1s"
-    kill -KILL "$VOXIRA_PID"
-  fi
-  CODE=0
-  wait "$VOXIRA_PID" || CODE=$?
-  forget_pid "$VOXIRA_PID"
-  ELAPSED=$(awk -v a="$2" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", b - a }')
-  OUT=$(cat "$WORK/out")
-  ERR=$(cat "$WORK/err")
-}
-
 # No server at all: the two error lines, nothing spoken, at once.
 WHAT="no audio server"
 PULSE_SERVER=unix:$WORK/missing run_bounded 20 "$VOXIRA" story.txt
@@ -115,25 +87,7 @@ pass "$WHAT: ${SPOKEN}s heard, ended after ${ELAPSED}s"
 # at least 97% of espeak-ng's own reading of the file, the run prints
 # nothing and exits 0. What the frozen server had queued may be heard a
 # second time, and so may the start of the sentence a dying server cut off.
-for i in one two three four five six seven eight nine ten eleven twelve thirteen fourteen \
-  fifteen; do
-  printf 'This is sentence number %s of a longer story.\r\n' "$i"
-done >fifteen.txt
-espeak-ng -w reference.wav -f fifteen.txt
-sox reference.wav "${RAW[@]}" reference.raw
-reference=$(voiced_seconds reference.raw)
-
-# Checks the run that just ended and the recordings $@ against the reference.
-expect_whole_text() {
-  local heard
-  heard=$(voiced_seconds "$@")
-  [[ "$CODE" == 0 && -z "$OUT$ERR" ]] || fail "$WHAT: exit code $CODE, printed '$OUT$ERR'"
-  if awk -v h="$heard" -v r="$reference" 'BEGIN { exit !(h >= 0.97 * r) }'; then
-    pass "$WHAT: ${heard}s voiced of ${reference}s, ended after ${ELAPSED}s"
-  else
-    fail "$WHAT: only ${heard}s voiced of ${reference}s"
-  fi
-}
+make_fifteen_sentences
 
 # what | who is stopped 4 s in (server or voxira) | for how many seconds
 cases=(

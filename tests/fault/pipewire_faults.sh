@@ -33,21 +33,50 @@ cases=(
   "pipewire-pulse killed, started again 1 s later|PIPEWIRE_PULSE_PID|start_pipewire_pulse"
   "PipeWire daemon killed, started again 1 s later|PIPEWIRE_PID WIREPLUMBER_PID|start_pipewire_daemon; wait_for_pipewire_sink; keep_sink_awake"
 )
+# Starts recording the restarted sink into $1, as start_recording does, but
+# answers 1 instead of ending the test when the recorder gets no samples
+# within 5 s; its messages go to $WORK/recorder.log.
+record_restarted_sink() {
+  RECORDING=$1
+  : >"$WORK/recorder.log"
+  parec -d null.monitor --raw --format=s16le --rate="$RATE" --channels=1 \
+    --latency-msec=20 >"$RECORDING" 2>"$WORK/recorder.log" &
+  RECORDER_PID=$!
+  PIDS+=("$RECORDER_PID")
+  local i
+  for ((i = 0; i < 100; i++)); do
+    if [[ -s "$RECORDING" ]]; then return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+
 for case in "${cases[@]}"; do
   IFS='|' read -r WHAT killed restart <<<"$case"
-  pids=()
-  for name in $killed; do pids+=("${!name}"); done
-  start_recording "$WORK/before.raw"
-  start_voxira fifteen.txt
-  start=$(date +%s.%N)
-  sleep 4
-  # WirePlumber leaves on its own when the daemon goes.
-  kill_and_reap "${pids[@]}"
-  sleep 1
-  eval "$restart"
-  start_recording "$WORK/after.raw"
-  wait_voxira 90 "$start"
-  stop_recording
+  # A freshly restarted PipeWire now and then drops a new record stream
+  # ("Stream error: Timeout") while WirePlumber links the graph again. That
+  # is the recorder's fault, not voxira's, and the row runs once more; a
+  # row whose recorder worked is judged as it stands.
+  for attempt in 1 2; do
+    pids=()
+    for name in $killed; do pids+=("${!name}"); done
+    start_recording "$WORK/before.raw"
+    start_voxira fifteen.txt
+    start=$(date +%s.%N)
+    sleep 4
+    # WirePlumber leaves on its own when the daemon goes.
+    kill_and_reap "${pids[@]}"
+    sleep 1
+    eval "$restart"
+    recorded=yes
+    record_restarted_sink "$WORK/after.raw" || recorded=no
+    wait_voxira 90 "$start"
+    kill -0 "$RECORDER_PID" 2>/dev/null || recorded=no
+    stop_recording
+    grep -qi error "$WORK/recorder.log" && recorded=no
+    [[ "$recorded" == yes ]] && break
+    echo "note: $WHAT: the recorder failed after the restart ($(tr '\n' ' ' <"$WORK/recorder.log")), attempt $attempt"
+  done
   resumed=$(leading_silence "$WORK/after.raw")
   expect_whole_text "$WORK/before.raw" "$WORK/after.raw"
   if at_most "$resumed" 1; then

@@ -7,6 +7,7 @@
 
 #include "fakes/fake_platform.h"
 #include "front/run_command.h"
+#include "oracle/literal_decoder.h"
 #include "oracle/literal_reader.h"
 #include "oracle/random_text.h"
 #include "reader/sentence_cutter.h"
@@ -87,6 +88,33 @@ TEST_F(FileReaderTest, LineRules) {
     EXPECT_EQ(ReadAloud(c.contents), c.spoken);
     EXPECT_EQ(ReadAloud(c.contents, 1), c.spoken);  // one byte a read
   }
+}
+
+// The rules read the decoded text: a file in UTF-8, with or without its
+// mark, or in UTF-16 of either order is read as the same UTF-8 text, cut
+// where that text is cut; the line ends and 0x1A keep their meaning.
+TEST_F(FileReaderTest, ReadsTheEncodingItsFirstBytesName) {
+  const std::u16string text =
+      u"Caf\u00e9 \u2014 \u201cok\u201d costs \u20ac5 today.\r\n"
+      u"\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440. "
+      u"\U0001F600 \u4f60\u597d\n\x1aNever read.";
+  // "мир." closes a word without an ASCII vowel, as it would in cp1251.
+  const Chunks spoken = {"\r\nCafé — “ok” costs €5 today.", "\r\nПривет мир. 😀 你好\r\n"};
+  const std::string utf8 = "Café — “ok” costs €5 today.\r\nПривет мир. 😀 你好\n\x1aNever read.";
+  for (const std::string& contents : {utf8, "\xEF\xBB\xBF" + utf8, oracle::Utf16File(text, false),
+                                      oracle::Utf16File(text, true)}) {
+    SCOPED_TRACE(testing::PrintToString(contents));
+    EXPECT_EQ(ReadAloud(contents), spoken);
+    EXPECT_EQ(ReadAloud(contents, 1), spoken);
+    EXPECT_EQ(ReadAloud(contents, 3), spoken);
+  }
+  // A file that ends inside a character, or with a lone surrogate, still
+  // gives every other character.
+  EXPECT_EQ(ReadAloud(oracle::Utf16File(u"Ok. Caf\u00e9\xD800", false) + "x"),
+            (Chunks{"\r\nOk.", " Café\xEF\xBF\xBD\xEF\xBF\xBD"}));
+  // Files in the ANSI code page are read byte for byte as they stand.
+  EXPECT_EQ(ReadAloud("Caf\xE9 \x97 \x93ok\x94. \xCF\xF0\xE8\xE2\xE5\xF2."),
+            (Chunks{"\r\nCaf\xE9 \x97 \x93ok\x94.", " \xCF\xF0\xE8\xE2\xE5\xF2."}));
 }
 
 TEST_F(FileReaderTest, ReadFailureKeepsWhatWasReadAndEndsTheReading) {

@@ -9,10 +9,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "fakes/fake_platform.h"
@@ -29,7 +32,7 @@ namespace {
 //   plain.txt    "Hello. World"       folder/inside.txt
 //   link.txt  -> plain.txt            folder/.hidden-only/.x
 //   dangling  -> missing              a*b.txt (a name with a '*' in it)
-//   loop      -> loop                 .hidden, fifo, socket
+//   loop      -> loop                 .hidden, fifo (no writer), socket
 class FileSystemPosixTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,7 +104,7 @@ TEST_F(FileSystemPosixTest, FileTestAnswersTrueOnlyForVisiblePlainFiles) {
       {"missing.txt", false},
       {"folder", false},
       {".hidden", false},
-      {"fifo", false},
+      {"fifo", true},  // read as it is written
       {"socket", false},
       {"dangling", false},
       {"loop", false},
@@ -114,7 +117,7 @@ TEST_F(FileSystemPosixTest, FileTestAnswersTrueOnlyForVisiblePlainFiles) {
       {"plain.tx?", true},
       {"plain.tx??", false},
       {"*.txt", true},
-      {"f*", false},               // only the FIFO and the folder match
+      {"f*", false},               // only the FIFO and the folder: a FIFO only by its name
       {".hid*", false},            // only a hidden file matches
       {"fol*/inside.txt", false},  // no wildcards in a folder component
       {"fold?r/*", false},
@@ -129,6 +132,14 @@ TEST_F(FileSystemPosixTest, FileTestAnswersTrueOnlyForVisiblePlainFiles) {
   }
   const std::string absolute = dir_ + "/plain.txt";
   EXPECT_TRUE(MatchesExistingFile(absolute, *files_));
+  // A pipe the program holds open is named through its descriptor.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  EXPECT_TRUE(MatchesExistingFile("/dev/fd/" + std::to_string(ends[0]), *files_));
+  EXPECT_TRUE(MatchesExistingFile("/proc/self/fd/" + std::to_string(ends[1]), *files_));
+  EXPECT_FALSE(MatchesExistingFile("/proc/self/fd/" + std::to_string(socket_), *files_));
+  close(ends[0]);
+  close(ends[1]);
 }
 
 TEST_F(FileSystemPosixTest, OpenGivesOnlyRegularFilesAndNeverBlocks) {
@@ -140,7 +151,7 @@ TEST_F(FileSystemPosixTest, OpenGivesOnlyRegularFilesAndNeverBlocks) {
       {"link.txt", "Hello. World"},
       {"folder/inside.txt", "Inside."},
       {"a*b.txt", "A star."},  // the open itself takes names as they stand
-      {"fifo", nullptr},       // no writer: a blocking open would hang here
+      {"fifo", ""},            // no writer: a blocking open would hang here
       {"socket", nullptr},
       {"folder", nullptr},
       {"folder/", nullptr},
@@ -162,6 +173,47 @@ TEST_F(FileSystemPosixTest, OpenGivesOnlyRegularFilesAndNeverBlocks) {
     if (file) {
       EXPECT_EQ(ReadAll(*file), c.contents);
     }
+  }
+  alarm(0);
+}
+
+// A FIFO is read as its writer writes, until the writer closes it; one that
+// has no writer half a second after the open is read as empty.
+TEST_F(FileSystemPosixTest, AFifoIsReadUntilItsWriterClosesIt) {
+  struct Case {
+    const char* what;
+    int open_after_ms;                                // -1: no writer ever comes
+    std::vector<std::pair<int, std::string>> writes;  // a pause in ms, then bytes
+    std::string want;
+  } cases[] = {
+      {"no writer", -1, {}, ""},
+      {"a writer already there", 0, {{0, "Hello. World"}}, "Hello. World"},
+      {"a writer a little later", 200, {{0, "Late."}}, "Late."},
+      {"a writer that writes after the wait", 0, {{900, "Slow."}}, "Slow."},
+      {"a writer that writes in parts", 0, {{0, "One. "}, {300, "Two."}}, "One. Two."},
+      {"a writer that writes nothing", 0, {}, ""},
+  };
+  alarm(30);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::thread writer;
+    if (c.open_after_ms >= 0) {
+      writer = std::thread([&c] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.open_after_ms));
+        // Blocks until the reader is there, as a shell's redirection does.
+        const int fd = open("fifo", O_WRONLY);
+        ASSERT_GE(fd, 0);
+        for (const auto& [pause_ms, bytes] : c.writes) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+          ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        }
+        close(fd);
+      });
+    }
+    std::unique_ptr<OpenFile> file = files_->OpenForReading("fifo");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ReadAll(*file), c.want);
+    if (writer.joinable()) writer.join();
   }
   alarm(0);
 }
@@ -219,6 +271,24 @@ TEST_F(FileSystemPosixTest, FileBranchSpeaksOnlyFilesItCanOpen) {
     ReadFileThrough(c.name, platform);
     EXPECT_EQ(fake.voices.spoken, c.spoken);
   }
+}
+
+// A pipe the program was given, named by its descriptor, is read with the
+// same line and sentence rules as a file.
+TEST_F(FileSystemPosixTest, FileBranchReadsAPipeLikeAFile) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string text = "One. Two\rThree.\nFour";
+  ASSERT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(ends[1]);
+  const std::string name = "/dev/fd/" + std::to_string(ends[0]);
+  fakes::FakePlatform fake;
+  Platform platform{fake.desktop, *files_, fake.voices};
+  ASSERT_TRUE(MatchesExistingFile(name, *files_));
+  ReadFileThrough(name, platform);
+  EXPECT_EQ(fake.voices.spoken,
+            (std::vector<std::string>{"\r\nOne.", " Two\r\nThree.", "\r\nFour"}));
+  close(ends[0]);
 }
 
 }  // namespace

@@ -18,8 +18,10 @@
 namespace voxira {
 namespace {
 
-// An account that owns nothing here, standing for another user.
-constexpr uid_t kOtherUser = 65534;
+// An account that owns nothing here, standing for another user: nobody,
+// unless the tests run as nobody (as a package build may), then the one
+// below it.
+uid_t OtherUser() { return getuid() == 65534 ? 65533 : 65534; }
 
 class SoundServerTest : public ::testing::Test {
  protected:
@@ -52,7 +54,7 @@ class SoundServerTest : public ::testing::Test {
 
   // Gives |path| (not following a symlink) to another user; false when this
   // process may not, as an unprivileged user may not.
-  bool GiveAway(const std::string& path) { return lchown(path.c_str(), kOtherUser, -1) == 0; }
+  bool GiveAway(const std::string& path) { return lchown(path.c_str(), OtherUser(), -1) == 0; }
 
   std::string root_;
 };

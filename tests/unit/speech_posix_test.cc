@@ -1,8 +1,10 @@
 // Tests of the Linux engine's parts against fakes: the player with a fake
 // audio output and a fake clock (held pauses, reconnection), the watchdog's
-// running time, the pieces a text is fed in, and the engine's worker with a
-// fake synthesiser (a text spoken again after a break, given up for good,
-// cancelled while its bytes are being read).
+// running time, the pieces a text is fed in, where a broken text goes on,
+// and the engine's worker with a fake synthesiser (a text spoken again after
+// a break from the clause being heard, given up for good, cancelled while
+// its bytes are being read). One test holds espeak-ng's own word positions
+// to the byte offsets they are turned into.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "speech/espeak_synthesizer_posix.h"
 #include "speech/player_posix.h"
+#include "speech/quiet_stderr_posix.h"
 #include "speech/speech_engine_posix.h"
 #include "speech/synthesizer_posix.h"
 
@@ -69,6 +73,7 @@ struct FakeAudio {
   FakeClock* pace = nullptr;  // when set, a write moves it by its length
   SteadyClock::duration drain_latency = SteadyClock::duration::zero();
   int rate = 1000;
+  milliseconds longest_queue{0};  // what a stream says it may hold
 
   void Record(const std::string& event) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -118,6 +123,7 @@ class FakeOutput : public AudioOutput {
     return !audio_.drain_fails;
   }
   void Flush() override { audio_.Record("flush"); }
+  milliseconds LongestQueue() const override { return audio_.longest_queue; }
 
  private:
   FakeAudio& audio_;
@@ -172,10 +178,12 @@ TEST_F(PlayerTest, TheSilenceAtTheEndOfATextIsHeldBack) {
   EXPECT_EQ(audio.Log(), (std::vector<std::string>{"open", "sound 500", "drain"}));
 }
 
-TEST_F(PlayerTest, TheFirstTextKeepsItsLeadingSilence) {
+// A new stream has been quiet for as long as anyone can tell, so the first
+// text's leading silence would only delay its first sound.
+TEST_F(PlayerTest, TheFirstTextOnANewStreamStartsWithItsSound) {
   ASSERT_TRUE(player.Open(1000));
   ASSERT_TRUE(PlayText(12, 500, 0));
-  EXPECT_EQ(audio.Log(), (std::vector<std::string>{"open", "silence 12", "sound 500", "drain"}));
+  EXPECT_EQ(audio.Log(), (std::vector<std::string>{"open", "sound 500", "drain"}));
 }
 
 // The pause between two texts is the held end pause plus the next text's
@@ -347,8 +355,188 @@ TEST(TextPiecesTest, NulBytesBecomeSpaces) {
   EXPECT_EQ(piece, "a b ");
 }
 
-// A synthesiser that turns every byte into 10 samples of sound and records
-// the pieces it was given.
+// The reader hands over the blank line between two paragraphs as a text of
+// its own.
+TEST(TextPiecesTest, OnlyBlanksAndLineEndsMakeAParagraphBreak) {
+  struct Case {
+    std::string_view text;
+    bool want;
+  } cases[] = {
+      {"\r\n\r\n", true},
+      {"\r\n", true},
+      {" \t\r\n \r\n", true},
+      {"\n\n", true},
+      {"", false},
+      {"\r\nA.", false},
+      {"\r\n.\r\n", false},
+      {std::string_view("\r\n\0", 3), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    EXPECT_EQ(IsParagraphBreak(c.text), c.want);
+  }
+}
+
+// Keeps every sample a synthesis hands over.
+class RecordingSink : public SampleSink {
+ public:
+  bool OnSamples(const int16_t* samples, size_t count) override {
+    kept.insert(kept.end(), samples, samples + count);
+    return true;
+  }
+  std::vector<int16_t> kept;
+};
+
+// Against the installed espeak-ng: a blank line is silence as long as what
+// espeak-ng adds to a sentence's pause when a blank line follows (0.23 s
+// after a full stop, 0.26 s after "?" or "!"), and a run of blank lines is
+// no longer than one.
+TEST(EspeakSynthesizerTest, ABlankLineGivesTheParagraphPauseOnce) {
+  EspeakSynthesizer synthesizer;
+  ASSERT_TRUE(synthesizer.Start());
+  const auto synthesize = [&synthesizer](const std::string& text) {
+    RecordingSink sink;
+    synthesizer.Synthesize(text.c_str(), text.size(), sink);
+    return sink.kept;
+  };
+  const double rate = synthesizer.sample_rate();
+  const std::vector<int16_t> pause = synthesize("\r\n\r\n");
+  EXPECT_GE(static_cast<double>(pause.size()), 0.2 * rate);
+  EXPECT_LE(static_cast<double>(pause.size()), 0.3 * rate);
+  EXPECT_TRUE(std::all_of(pause.begin(), pause.end(), [](int16_t v) { return v == 0; }));
+  EXPECT_TRUE(synthesize("\r\n").empty());
+  const std::vector<int16_t> sentence = synthesize("\r\nHello.");
+  EXPECT_TRUE(std::any_of(sentence.begin(), sentence.end(), [](int16_t v) { return v != 0; }));
+  EXPECT_EQ(synthesize(" \r\n\r\n").size(), pause.size());
+}
+
+TEST(CharacterOffsetsTest, CountsCharactersAsTheSynthesiserDoes) {
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t character;
+    size_t want;
+  } cases[] = {
+      {"ASCII", "Hello there", 7, 6},
+      {"UTF-8", "caf\xc3\xa9 are", 6, 6},
+      {"a four-byte sequence", "\xf0\x9f\x98\x80 are", 3, 5},
+      {"bytes once a byte is not UTF-8", "caf\xe9 fine \xc3\xa9t\xc3\xa9 ok", 16, 15},
+      {"UTF-8 until then", "caf\xc3\xa9 fine \xe9t\xe9 ok", 15, 15},
+      {"the replacement character", "\xef\xbf\xbd are", 5, 4},
+      // The library reads this overlong form as one character: one byte
+      // early, so the text is taken up a little before the word.
+      {"an overlong form", "\xc0\x80 are", 3, 2},
+      {"a sequence cut short", "ab\xc3", 4, 3},
+      {"past the end", "abc", 10, 3},
+      {"the first character", "abc", 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CharacterOffsets offsets(c.text);
+    EXPECT_EQ(offsets.ByteOffset(c.character), c.want);
+  }
+  // Positions that go back are counted again from the start.
+  CharacterOffsets offsets("caf\xc3\xa9 are you");
+  EXPECT_EQ(offsets.ByteOffset(10), 10u);
+  EXPECT_EQ(offsets.ByteOffset(6), 6u);
+  EXPECT_EQ(offsets.ByteOffset(4), 3u);
+}
+
+// espeak-ng's own word positions, turned into byte offsets, fall on the
+// starts of words: plain text, UTF-8, 8-bit text, and UTF-8 up to a byte
+// that is not (the library reads the rest byte by byte).
+TEST(CharacterOffsetsTest, TheLibrarysWordsBeginWhereTheirOffsetsSay) {
+  class Marks : public SampleSink {
+   public:
+    explicit Marks(std::string_view text) : offsets_(text) {}
+    bool OnSamples(const int16_t*, size_t) override { return true; }
+    void OnMark(TextMark mark, size_t character) override {
+      if (mark == TextMark::kWord) words.push_back(offsets_.ByteOffset(character));
+    }
+    std::vector<size_t> words;
+
+   private:
+    CharacterOffsets offsets_;
+  };
+  EspeakSynthesizer synthesizer;
+  bool started;
+  {
+    QuietStderr quiet;
+    started = synthesizer.Start();
+  }
+  if (!started) GTEST_SKIP() << "espeak-ng cannot start here";
+  struct Case {
+    std::string text;
+    bool whole_words;  // else some words are spelled out letter by letter
+  } cases[] = {
+      {"Hello there, my friend; how are you. Fine, thanks.", true},
+      {"caf\xc3\xa9 cr\xc3\xa8me and \xc3\xa9t\xc3\xa9, with more words after them", true},
+      {"caf\xe9 cr\xe8me and \xe9t\xe9, with more words after them", true},
+      {"caf\xc3\xa9 cr\xc3\xa8me and a na\xefve word, with more words after it", true},
+      // Read byte by byte from the first byte that is not UTF-8 on, so the
+      // two bytes of each later "\xc3\xa9" are two letters.
+      {"a na\xefve caf\xc3\xa9 and cr\xc3\xa8me, with more words after them", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Marks marks(c.text);
+    synthesizer.Synthesize(c.text.c_str(), c.text.size(), marks);
+    ASSERT_GE(marks.words.size(), 8u);
+    for (size_t i = 0; i < marks.words.size(); ++i) {
+      const size_t offset = marks.words[i];
+      ASSERT_LT(offset, c.text.size());
+      if (i > 0) {
+        EXPECT_GE(offset, marks.words[i - 1]);
+      }
+      if (!c.whole_words) continue;
+      EXPECT_NE(c.text[offset], ' ') << "at " << offset;
+      EXPECT_TRUE(offset == 0 || c.text[offset - 1] == ' ') << "at " << offset;
+    }
+    EXPECT_EQ(marks.words.back(), c.text.rfind(' ') + 1);
+  }
+}
+
+// Words of "One two, three four, five six." as the engine's sink sees them:
+// the offset, whether it begins a clause, and the samples written once its
+// buffer has been played (10 samples a byte).
+TEST(ResumePointTest, GoesOnFromTheClauseHeardOrElseTheWord) {
+  struct Word {
+    size_t offset;
+    bool begins_clause;
+    int64_t written;
+  };
+  const std::vector<Word> words = {{0, true, 10},    {4, false, 50},  {9, true, 100},
+                                   {15, false, 160}, {21, true, 220}, {26, false, 270}};
+  struct Case {
+    const char* what;
+    size_t words_added;
+    int64_t heard;
+    int64_t longest_repeat;
+    size_t want;
+  } cases[] = {
+      {"nothing heard yet", 6, 5, 3000, 7},
+      {"in the first clause", 2, 60, 3000, 0},
+      {"in the second word of a clause", 4, 170, 3000, 9},
+      {"just at a clause's start", 3, 100, 3000, 9},
+      {"a clause's start may still have been in the output", 3, 99, 3000, 0},
+      {"words added but not all heard", 6, 230, 3000, 21},
+      {"the clause began too long ago: the word", 4, 170, 60, 15},
+      {"the clause began too long ago, no word after it", 3, 200, 60, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResumePoint resume(7, c.longest_repeat);
+    for (size_t i = 0; i < c.words_added; ++i) {
+      resume.AddWord(words[i].offset, words[i].begins_clause, words[i].written);
+    }
+    resume.Heard(c.heard);
+    EXPECT_EQ(resume.Offset(), c.want);
+  }
+}
+
+// A synthesiser that turns every byte into 10 samples of sound, reports the
+// words (runs of bytes other than spaces) and the clauses (ended by a comma
+// or a full stop) as espeak-ng does, and records the pieces it was given.
 class FakeSynthesizer : public Synthesizer {
  public:
   void Synthesize(const char* text, size_t size, SampleSink& sink) override {
@@ -358,6 +546,10 @@ class FakeSynthesizer : public Synthesizer {
     }
     const std::vector<int16_t> samples(10, 1000);
     for (size_t i = 0; i < size; ++i) {
+      if (i > 0 && (text[i - 1] == ',' || text[i - 1] == '.')) {
+        sink.OnMark(TextMark::kClauseEnd, i + 1);
+      }
+      if (text[i] != ' ' && (i == 0 || text[i - 1] == ' ')) sink.OnMark(TextMark::kWord, i + 1);
       if (!sink.OnSamples(samples.data(), samples.size())) return;
     }
   }
@@ -424,6 +616,46 @@ TEST_F(EngineTest, ATextCutOffByABrokenStreamIsSpokenAgainFromItsStart) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "open failed"), 2);
   EXPECT_EQ(log.back(), "drain");
   EXPECT_FALSE(engine.failed());
+}
+
+// The fake synthesiser writes one byte a write, so the write that fails is
+// the byte being heard. At 1000 samples a second, 3 s are 300 bytes.
+TEST(EngineResumeTest, ABrokenTextGoesOnFromTheClauseBeingHeard) {
+  std::string long_clause;
+  for (int i = 0; i < 80; ++i) long_clause += "word ";
+  struct Case {
+    const char* what;
+    std::string text;
+    int broken_at;         // the byte whose write fails
+    int longest_queue_ms;  // what the stream may hold
+    std::string want;      // the text spoken after the break
+  } cases[] = {
+      {"in a clause's second word", "One two, three four, five six.", 17, 0,
+       "three four, five six."},
+      {"in a clause's first word", "One two, three four, five six.", 10, 0,
+       "three four, five six."},
+      // What came before the word may share the buffer that broke.
+      {"in the buffer a clause begins in", "One two, three four, five six.", 9, 0,
+       "One two, three four, five six."},
+      // The clause's first 50 ms may still have been in the output.
+      {"just after a clause's start", "One two, three four, five six.", 12, 50,
+       "One two, three four, five six."},
+      {"in a clause of over 3 s: from the word", long_clause, 352, 0, long_clause.substr(350)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeClock clock;
+    FakeAudio audio;
+    FakeSynthesizer synthesizer;
+    Player player(audio.Opener(), clock);
+    SpeechEngine engine(synthesizer, player, clock);
+    audio.longest_queue = milliseconds(c.longest_queue_ms);
+    ASSERT_EQ(engine.Start([&player] { return player.Open(1000); }, seconds(5)),
+              StartResult::kRunning);
+    audio.writes_before_break = c.broken_at;
+    EXPECT_EQ(engine.WaitFor(engine.Enqueue(c.text), seconds(10)), WaitResult::kFinished);
+    EXPECT_EQ(synthesizer.Pieces(), (std::vector<std::string>{c.text, c.want}));
+  }
 }
 
 TEST_F(EngineTest, AnOutputGoneForGoodFailsTheTextAndTheEngine) {

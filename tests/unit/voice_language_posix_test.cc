@@ -112,7 +112,11 @@ TEST(VoiceLanguageTest, ChoosesFromTheInstalledLibrarysVoices) {
       {"fr_FR.UTF-8", "roa/fr"},
       {"pt_BR", "roa/pt-BR"},
       {"de_AT@euro", "gmw/de"},
-      {"C", "en"},
+      // No language to choose for: the voice's file, with no list made.
+      {"C", "gmw/en"},
+      {"C.UTF-8", "gmw/en"},
+      {"POSIX", "gmw/en"},
+      {"", "gmw/en"},
   };
   unsetenv("LC_ALL");
   unsetenv("LC_MESSAGES");
@@ -121,6 +125,11 @@ TEST(VoiceLanguageTest, ChoosesFromTheInstalledLibrarysVoices) {
     setenv("LANG", c.lang, 1);
     EXPECT_EQ(VoiceForUserLanguage(), c.want);
   }
+  // The file holds the voice that "en" finds through the list.
+  ASSERT_EQ(espeak_ng_SetVoiceByName("en"), ENS_OK);
+  const std::string by_language = espeak_GetCurrentVoice()->name;
+  ASSERT_EQ(espeak_ng_SetVoiceByName("gmw/en"), ENS_OK);
+  EXPECT_EQ(espeak_GetCurrentVoice()->name, by_language);
   espeak_ng_Terminate();
 }
 

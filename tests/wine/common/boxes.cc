@@ -69,18 +69,14 @@ void CloseBoxes(DWORD process, std::set<HWND>* pressed, std::vector<Box>* boxes)
   }
 }
 
-ProgramRun RunClosingBoxes(const std::string& command_line, const char* application,
-                           const std::string& folder, DWORD wait_ms,
-                           const std::function<void()>& on_tick) {
+namespace {
+
+// Waits for the process that |process| names to end, closing its boxes, as
+// RunClosingBoxes says, and lets its handles go.
+ProgramRun WaitClosingBoxes(const PROCESS_INFORMATION& process, long long started_us, DWORD wait_ms,
+                            const std::function<void()>& on_tick) {
   ProgramRun run;
-  std::string line = command_line;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  run.started_us = Microseconds();
-  Check(CreateProcessA(application, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                       &startup, &process) != 0,
-        "CreateProcessA");
+  run.started_us = started_us;
   std::set<HWND> pressed;
   for (;;) {
     if (WaitForSingleObject(process.hProcess, wait_ms) == WAIT_OBJECT_0) {
@@ -100,6 +96,43 @@ ProgramRun RunClosingBoxes(const std::string& command_line, const char* applicat
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return run;
+}
+
+}  // namespace
+
+ProgramRun RunClosingBoxes(const std::string& command_line, const char* application,
+                           const std::string& folder, DWORD wait_ms,
+                           const std::function<void()>& on_tick) {
+  std::string line = command_line;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  const long long started_us = Microseconds();
+  Check(CreateProcessA(application, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                       &startup, &process) != 0,
+        "CreateProcessA");
+  return WaitClosingBoxes(process, started_us, wait_ms, on_tick);
+}
+
+ProgramRun RunClosingBoxes(const std::wstring& command_line, const std::string& folder,
+                           DWORD wait_ms, const std::function<void()>& on_tick) {
+  std::wstring line = command_line;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  const long long started_us = Microseconds();
+  Check(CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                       WideFromAnsi(folder).c_str(), &startup, &process) != 0,
+        "CreateProcessW");
+  return WaitClosingBoxes(process, started_us, wait_ms, on_tick);
+}
+
+std::wstring WideFromAnsi(const std::string& text) {
+  std::wstring wide(text.size(), L'\0');
+  wide.resize(
+      static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                              &wide[0], static_cast<int>(wide.size()))));
+  return wide;
 }
 
 }  // namespace voxira_wine

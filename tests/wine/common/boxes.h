@@ -46,6 +46,14 @@ ProgramRun RunClosingBoxes(const std::string& command_line, const char* applicat
                            const std::string& folder, DWORD wait_ms,
                            const std::function<void()>& on_tick = nullptr);
 
+// The same for a command line of UTF-16 units, which need not fit the ANSI
+// code page, run as it stands.
+ProgramRun RunClosingBoxes(const std::wstring& command_line, const std::string& folder,
+                           DWORD wait_ms, const std::function<void()>& on_tick = nullptr);
+
+// |text| converted from the ANSI code page.
+std::wstring WideFromAnsi(const std::string& text);
+
 }  // namespace voxira_wine
 
 #endif  // VOXIRA_TESTS_WINE_COMMON_BOXES_H_

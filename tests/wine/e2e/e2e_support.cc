@@ -91,22 +91,39 @@ std::string QuotedCommand(const std::string& separator_and_tail) {
   return "\"" + ProgramPath() + "\"" + separator_and_tail;
 }
 
-ProgramRun RunProgram(const std::string& command_line, const VoiceSettings& settings,
-                      const std::string& application) {
+namespace {
+
+void PrepareRun(const VoiceSettings& settings) {
   DeleteFileA(LogPath().c_str());
   SetVariable(TEST_VOICE_LOG_VARIABLE, LogPath());
   SetVariable(TEST_VOICE_BUSY_VARIABLE, std::to_string(settings.busy_ms));
   SetVariable(TEST_VOICE_REOPEN_VARIABLE, settings.reopen);
   SetVariable(TEST_VOICE_MISSING_VARIABLE, settings.missing);
+}
 
-  const voxira_wine::ProgramRun ran = voxira_wine::RunClosingBoxes(
-      command_line, application.empty() ? nullptr : application.c_str(), g_work_folder, 20);
+ProgramRun RunOf(const voxira_wine::ProgramRun& ran) {
   ProgramRun run;
   run.finished = ran.finished;
   run.exit_code = ran.exit_code;
   run.seconds = static_cast<double>(ran.ended_us - ran.started_us) / 1e6;
   run.boxes = ran.boxes;
   return run;
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::string& command_line, const VoiceSettings& settings,
+                      const std::string& application) {
+  PrepareRun(settings);
+  return RunOf(voxira_wine::RunClosingBoxes(
+      command_line, application.empty() ? nullptr : application.c_str(), g_work_folder, 20));
+}
+
+ProgramRun RunProgramWide(const std::wstring& separator_and_tail, const VoiceSettings& settings) {
+  PrepareRun(settings);
+  const std::wstring line =
+      L"\"" + voxira_wine::WideFromAnsi(ProgramPath()) + L"\"" + separator_and_tail;
+  return RunOf(voxira_wine::RunClosingBoxes(line, g_work_folder, 20));
 }
 
 std::string Event::Field(const std::string& name) const {
@@ -171,6 +188,10 @@ std::string BstrOf(const std::string& ansi) {
                                       &wide[0], static_cast<int>(wide.size()));
     wide.resize(n > 0 ? n : 0);
   }
+  return "BSTR:" + std::to_string(wide.size()) + ":" + Escaped(wide);
+}
+
+std::string BstrOfWide(const std::wstring& wide) {
   return "BSTR:" + std::to_string(wide.size()) + ":" + Escaped(wide);
 }
 

@@ -54,6 +54,12 @@ ProgramRun RunProgram(const std::string& command_line,
                       const VoiceSettings& settings = VoiceSettings(),
                       const std::string& application = std::string());
 
+// Runs the program as RunProgram does, with the UTF-16 command line of the
+// quoted program path followed by |separator_and_tail|, which need not fit
+// the ANSI code page.
+ProgramRun RunProgramWide(const std::wstring& separator_and_tail,
+                          const VoiceSettings& settings = VoiceSettings());
+
 // The quoted program path followed by |separator_and_tail|.
 std::string QuotedCommand(const std::string& separator_and_tail);
 
@@ -75,6 +81,9 @@ std::vector<Event> OfKind(const std::vector<Event>& log, const std::string& kind
 // The log's rendering of a text: the ANSI bytes converted to UTF-16 as the
 // system does, "BSTR:<length>:<escaped text>".
 std::string BstrOf(const std::string& ansi);
+
+// The log's rendering of the UTF-16 text |wide|.
+std::string BstrOfWide(const std::wstring& wide);
 
 // The texts handed to Speak, in the log's rendering, in order.
 std::vector<std::string> SpokenTexts(const std::vector<Event>& log);

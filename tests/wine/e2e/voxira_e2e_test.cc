@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/utf16_file.h"
 #include "e2e_support.h"
 #include "oracle/about_text.h"
 
@@ -75,6 +76,17 @@ TEST(ProgramFileTest, IsA32BitGuiProgramWithVersionAndManifest) {
   ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
   EXPECT_EQ(VersionString(info, "ProductName"), "VOXIRA");
   EXPECT_EQ(VersionString(info, "ProductVersion"), "20070605");
+  EXPECT_EQ(VersionString(info, "FileVersion"), "20070605");
+  EXPECT_EQ(VersionString(info, "CompanyName"), "The VOXIRA developers");
+  EXPECT_NE(VersionString(info, "LegalCopyright").find("GNU GPL version 3 or later"),
+            std::string::npos);
+  EXPECT_NE(VersionString(info, "Comments").find("speech settings"), std::string::npos);
+  void* fixed = nullptr;
+  UINT fixed_length = 0;
+  ASSERT_TRUE(VerQueryValueA(info.data(), "\\", &fixed, &fixed_length));
+  const auto* numbers = static_cast<const VS_FIXEDFILEINFO*>(fixed);
+  EXPECT_EQ(numbers->dwFileVersionMS, (2007u << 16) | 6u);
+  EXPECT_EQ(numbers->dwFileVersionLS, 5u << 16);
 
   HMODULE image = LoadLibraryExA(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
   ASSERT_NE(image, nullptr);
@@ -106,6 +118,13 @@ TEST(ProgramFileTest, IsA32BitGuiProgramWithVersionAndManifest) {
   const std::string text(static_cast<const char*>(LockResource(LoadResource(image, manifest))),
                          SizeofResource(image, manifest));
   EXPECT_NE(text.find("requestedExecutionLevel level=\"asInvoker\""), std::string::npos);
+  EXPECT_NE(text.find("version=\"2007.6.5.0\""), std::string::npos);
+  // The message boxes in the current visual style, and sharp on a high-DPI
+  // screen.
+  EXPECT_NE(text.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+            std::string::npos);
+  EXPECT_NE(text.find(">PerMonitorV2</dpiAwareness>"), std::string::npos);
+  EXPECT_NE(text.find(">true</dpiAware>"), std::string::npos);
   FreeLibrary(image);
 }
 
@@ -339,6 +358,115 @@ TEST_F(VoxiraTest, FileIsReadChunkByChunkAndHeldUnshared) {
                              FILE_ATTRIBUTE_NORMAL, nullptr);
   EXPECT_NE(after, INVALID_HANDLE_VALUE) << "the file is closed when the program ends";
   if (after != INVALID_HANDLE_VALUE) CloseHandle(after);
+}
+
+// --- Text as people write it today: Unicode tails and files ---
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr) << path;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+TEST_F(VoxiraTest, TailsBeyondTheCodePageAreSpokenAsTyped) {
+  struct Case {
+    const char* name;
+    std::wstring tail;
+    std::wstring spoken;
+  };
+  const Case cases[] = {
+      {"letters of code page 1252", L"Caf\u00e9 cr\u00e8me", L"Caf\u00e9 cr\u00e8me"},
+      {"Cyrillic", L"\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440",
+       L"\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440"},
+      // Once this became "?", the usage request, and showed the about box.
+      {"a single letter beyond the code page", L"\u0416", L"\u0416"},
+      {"CJK", L"\u4f60\u597d\u4e16\u754c", L"\u4f60\u597d\u4e16\u754c"},
+      {"a character beyond U+FFFF", L"\xD83D\xDE00 ok", L"\xD83D\xDE00 ok"},
+      {"quotes are stripped", L"\"\u0416 \u0416\"", L"\u0416 \u0416"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun run = RunProgramWide(L" " + c.tail);
+    ExpectCleanEnd(run);
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_EQ(SpokenTexts(VoiceLog()), std::vector<std::string>{BstrOfWide(c.spoken)});
+  }
+}
+
+TEST_F(VoxiraTest, FilesAreReadInTheEncodingTheirFirstBytesName) {
+  const std::wstring text = L"Caf\u00e9 \u2014 \u201cok\u201d costs \u20ac5 today.";
+  const std::string utf8 =
+      "Caf\xC3\xA9 \xE2\x80\x94 \xE2\x80\x9Cok\xE2\x80\x9D costs \xE2\x82\xAC"
+      "5 today.";
+  const std::string cp1252 =
+      "Caf\xE9 \x97 \x93ok\x94 costs \x80"
+      "5 today.";
+  const std::string cp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0.";
+  struct Case {
+    const char* name;
+    std::string contents;
+    std::vector<std::string> spoken;
+  };
+  const Case cases[] = {
+      {"UTF-8", utf8, {BstrOfWide(L"\r\n" + text)}},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8, {BstrOfWide(L"\r\n" + text)}},
+      {"UTF-16LE with its mark", voxira_wine::Utf16File(text, false), {BstrOfWide(L"\r\n" + text)}},
+      {"UTF-16BE with its mark", voxira_wine::Utf16File(text, true), {BstrOfWide(L"\r\n" + text)}},
+      // The ANSI code page's bytes are converted as they always were.
+      {"code page 1252", cp1252, {BstrOf("\r\n" + cp1252)}},
+      {"code page 1251", cp1251, {BstrOf("\r\n" + cp1251)}},
+      {"UTF-16 ending in a lone surrogate and half a unit",
+       voxira_wine::Utf16File(L"Ok. Caf\u00e9\xD800", false) + "x",
+       {BstrOfWide(L"\r\nOk."), BstrOfWide(L" Caf\u00e9\uFFFD\uFFFD")}},
+  };
+  const std::string path = WorkFolder() + "encoded.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(path, c.contents);
+    const ProgramRun run = RunProgram(QuotedCommand(" \"" + path + "\""));
+    ExpectCleanEnd(run);
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_EQ(SpokenTexts(VoiceLog()), c.spoken);
+  }
+}
+
+TEST_F(VoxiraTest, AFileNamedBeyondTheCodePageIsFoundAndRead) {
+  const std::wstring folder = voxira_wine::WideFromAnsi(WorkFolder());
+  const std::wstring names[] = {L"\u041f\u0440\u0438\u0432\u0435\u0442.txt",
+                                L"\u4f60\u597d \u4e16\u754c.txt"};
+  for (const std::wstring& name : names) {
+    HANDLE file = CreateFileW((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, "Right file.", 11, &written, nullptr);
+    CloseHandle(file);
+  }
+  // With each letter turned into '?', the name would match this file.
+  WriteBytes(WorkFolder() + "abcdef.txt", "Wrong file.");
+  struct Case {
+    const char* name;
+    std::wstring tail;
+    std::vector<std::string> spoken;
+  };
+  const Case cases[] = {
+      {"relative to the current folder", L" " + names[0], {BstrOf("\r\nRight file.")}},
+      {"a full path in quotes", L" \"" + folder + names[1] + L"\"", {BstrOf("\r\nRight file.")}},
+      // The file test finds it, the open refuses the wildcard: silence.
+      {"a wildcard", L" \u041f\u0440\u0438\u0432\u0435?.txt", {}},
+      {"no such file: the tail is spoken",
+       L" \u041f\u0440\u0438.txt",
+       {BstrOfWide(L"\u041f\u0440\u0438.txt")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun run = RunProgramWide(c.tail);
+    ExpectCleanEnd(run);
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_EQ(SpokenTexts(VoiceLog()), c.spoken);
+  }
+  for (const std::wstring& name : names) DeleteFileW((folder + name).c_str());
 }
 
 // --- Without a usable voice ---

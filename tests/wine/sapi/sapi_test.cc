@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "common/boxes.h"
+#include "common/log_escape.h"
 #include "common/set_up.h"
+#include "common/utf16_file.h"
 #include "oracle/about_text.h"
 #include "sapi/tone_engine.h"
 
@@ -220,34 +222,43 @@ long long EngineEventUs(const char* event) {
 
 // Runs the program with the engine misbehaving as |fault| says (see
 // tone_engine.h; empty: it behaves).
-ProgramRun RunProgram(const std::string& tail, Recording& recording, const char* fault = "",
+ProgramRun RunProgram(const std::wstring& tail, Recording& recording, const char* fault = "",
                       const std::function<void()>& on_tick = nullptr) {
   DeleteFileA(EngineLogPath().c_str());
   SetEnvironmentVariableA(TONE_ENGINE_LOG_VARIABLE, EngineLogPath().c_str());
   SetEnvironmentVariableA(TONE_ENGINE_FAULT_VARIABLE, *fault != '\0' ? fault : nullptr);
   recording.Watch();
-  // Short waits: the moment of the exit is measured with them.
-  ProgramRun run = voxira_wine::RunClosingBoxes("\"" + ProgramPath() + "\"" + tail, nullptr,
-                                                g_folder, 5, [&recording, &on_tick] {
-                                                  recording.Watch();
-                                                  if (on_tick) on_tick();
-                                                });
+  // Short waits: the moment of the exit is measured with them. The command
+  // line is UTF-16, so that a tail can hold what the ANSI code page cannot.
+  ProgramRun run =
+      voxira_wine::RunClosingBoxes(L"\"" + voxira_wine::WideFromAnsi(ProgramPath()) + L"\"" + tail,
+                                   g_folder, 5, [&recording, &on_tick] {
+                                     recording.Watch();
+                                     if (on_tick) on_tick();
+                                   });
   SetEnvironmentVariableA(TONE_ENGINE_FAULT_VARIABLE, nullptr);
   return run;
 }
 
-std::string WriteFile(const std::string& name, const std::string& content) {
-  const std::string path = g_folder + name;
-  FILE* file = std::fopen(path.c_str(), "wb");
-  Check(file != nullptr, "fopen");
-  std::fwrite(content.data(), 1, content.size(), file);
-  std::fclose(file);
+std::wstring WriteFile(const std::wstring& name, const std::string& content) {
+  const std::wstring path = voxira_wine::WideFromAnsi(g_folder) + name;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  Check(file != INVALID_HANDLE_VALUE, "CreateFileW");
+  DWORD written = 0;
+  ::WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  CloseHandle(file);
   return path;
+}
+
+// |text| as the engine's log writes it.
+std::string Logged(const std::wstring& text) {
+  return voxira::EscapedForLog(text.data(), text.size());
 }
 
 struct Case {
   const char* name;
-  std::string tail;                // after the quoted program path
+  std::wstring tail;               // after the quoted program path
   std::string file;                // when set, written to file.txt and named by the tail
   std::vector<std::string> texts;  // what the engine is given, '#' any digit
   bool about_box;
@@ -260,17 +271,21 @@ TEST(SapiTest, EveryTextIsHeardToItsEndAndTheProgramEndsSoonAfter) {
       "The quick brown fox jumps over the lazy dog, and then it runs back home to sleep by the "
       "fire.";
   const Case cases[] = {
-      {"usage request", " /?", "", {}, true},
-      {"two words", " Hello world", "", {"Hello world"}, false},
-      {"the date", " DATE", "", {"Today is ##-##-####"}, false},
-      {"a text of about ninety characters", " " + kNinety, "", {kNinety}, false},
-      {"a file of four short sentences",
+      {"usage request", L" /?", "", {}, true},
+      {"two words", L" Hello world", "", {"Hello world"}, false},
+      {"the date", L" DATE", "", {"Today is ##-##-####"}, false},
+      {"a text of about ninety characters",
+       L" " + voxira_wine::WideFromAnsi(kNinety),
        "",
+       {kNinety},
+       false},
+      {"a file of four short sentences",
+       L"",
        "The cat sat. A dog ran. Birds sing. It rains.",
        {"\\u000d\\u000aThe cat sat.", " A dog ran. Birds sing.", " It rains."},
        false},
       {"a file of a long sentence and a short one",
-       "",
+       L"",
        "The long sentence goes on and on across the page before it finally comes to an end. "
        "Short one.",
        {"\\u000d\\u000aThe long sentence goes on and on across the page before it finally comes "
@@ -280,8 +295,8 @@ TEST(SapiTest, EveryTextIsHeardToItsEndAndTheProgramEndsSoonAfter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string tail = c.tail;
-    if (!c.file.empty()) tail = " \"" + WriteFile("file.txt", c.file) + "\"";
+    std::wstring tail = c.tail;
+    if (!c.file.empty()) tail = L" \"" + WriteFile(L"file.txt", c.file) + L"\"";
     const ProgramRun run = RunProgram(tail, recording);
     ASSERT_TRUE(run.finished) << "still running after " << kRunDeadlineMs << " ms";
     EXPECT_EQ(run.exit_code, 0u);
@@ -380,7 +395,7 @@ TEST(SapiTest, AVoiceThatCrashesEndsTheProgramAtOnceWithoutADialog) {
   CrashDialogOn dialog;
   const std::map<HWND, std::string> before = VisibleWindows();
   std::set<std::string> appeared;
-  const ProgramRun run = RunProgram(" Hello world", recording, "crash", [&] {
+  const ProgramRun run = RunProgram(L" Hello world", recording, "crash", [&] {
     for (const auto& window : VisibleWindows()) {
       if (before.count(window.first) == 0) appeared.insert("\"" + window.second + "\"");
     }
@@ -416,8 +431,8 @@ TEST(SapiTest, AVoiceThatNeverFinishesIsGivenUpAndTheEngineCountsAsFailed) {
   };
   for (const NeverDone& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string tail = c.tail;
-    if (!c.file.empty()) tail = " \"" + WriteFile("file.txt", c.file) + "\"";
+    std::wstring tail = voxira_wine::WideFromAnsi(c.tail);
+    if (!c.file.empty()) tail = L" \"" + WriteFile(L"file.txt", c.file) + L"\"";
     const ProgramRun run = RunProgram(tail, recording, "endless");
     ASSERT_TRUE(run.finished) << "still running after " << kRunDeadlineMs << " ms";
     EXPECT_EQ(run.exit_code, 0u);
@@ -456,6 +471,75 @@ TEST(SapiTest, AVoiceThatNeverFinishesIsGivenUpAndTheEngineCountsAsFailed) {
                     : ("asked to stop " + std::to_string((abort_us - run.boxes[0].seen_us) / 1000) +
                        " ms after the box")
                           .c_str());
+  }
+}
+
+// Tails and files as people write them today: each reaches the engine as the
+// text that was written, exactly. (The tones of these texts are not timed:
+// the test above does that, and every timed run is one more chance for the
+// recording to catch a break in Wine's audio under load.)
+TEST(SapiTest, TextsReachTheEngineAsWritten) {
+  const std::wstring kCafe = L"Caf\u00e9 \u2014 \u201cok\u201d costs \u20ac5 today.";
+  const std::string kCafeUtf8 =
+      "Caf\xC3\xA9 \xE2\x80\x94 \xE2\x80\x9Cok\xE2\x80\x9D costs \xE2\x82\xAC"
+      "5 today.";
+  const std::wstring kHello = L"\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440";
+  const std::wstring kLineBreak = L"\r\n";
+  struct Text {
+    const char* name;
+    std::wstring tail;               // after the quoted program path
+    std::string file;                // when set, written to |file_name| and named by the tail
+    std::vector<std::string> texts;  // what the engine is given, as its log writes it
+    std::wstring file_name = L"file.txt";
+  };
+  const Text cases[] = {
+      {"a tail in code page 1252", L" Caf\u00e9 cr\u00e8me", "", {"Caf\\u00e9 cr\\u00e8me"}},
+      {"a Cyrillic tail", L" " + kHello, "", {Logged(kHello)}},
+      {"a tail of one letter beyond the code page", L" \u0416", "", {"\\u0416"}},
+      {"a CJK tail", L" \u4f60\u597d\u4e16\u754c", "", {"\\u4f60\\u597d\\u4e16\\u754c"}},
+      {"a UTF-8 file", L"", kCafeUtf8, {Logged(kLineBreak + kCafe)}},
+      {"a UTF-8 file with its mark", L"", "\xEF\xBB\xBF" + kCafeUtf8, {Logged(kLineBreak + kCafe)}},
+      {"a UTF-16LE file with its mark",
+       L"",
+       voxira_wine::Utf16File(kCafe, false),
+       {Logged(kLineBreak + kCafe)}},
+      {"a UTF-16BE file with its mark",
+       L"",
+       voxira_wine::Utf16File(kCafe, true),
+       {Logged(kLineBreak + kCafe)}},
+      {"a file in code page 1252",
+       L"",
+       "Caf\xE9 \x97 \x93ok\x94 costs \x80"
+       "5 today.",
+       {Logged(kLineBreak + kCafe)}},
+      // Under code page 1252 its bytes are read as that code page's letters,
+      // as they always were.
+      {"a file in code page 1251",
+       L"",
+       "\xCF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0.",
+       {Logged(L"\r\n\u00cf\u00f0\u00e8\u00e2\u00e5\u00f2 \u00ec\u00e8\u00f0.")}},
+      {"a UTF-16 file ending in a lone surrogate and half a unit",
+       L"",
+       voxira_wine::Utf16File(L"Ok. Caf\u00e9\xD800", false) + "x",
+       {Logged(L"\r\nOk."), Logged(L" Caf\u00e9\uFFFD\uFFFD")}},
+      {"a file named beyond the code page",
+       L"",
+       "Hello there.",
+       {Logged(L"\r\nHello there.")},
+       L"\u041f\u0440\u0438\u0432\u0435\u0442.txt"},
+  };
+  Recording recording;
+  for (const Text& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::wstring tail = c.tail;
+    if (!c.file.empty()) tail = L" \"" + WriteFile(c.file_name, c.file) + L"\"";
+    const ProgramRun run = RunProgram(tail, recording);
+    ASSERT_TRUE(run.finished) << "still running after " << kRunDeadlineMs << " ms";
+    EXPECT_EQ(run.exit_code, 0u);
+    EXPECT_TRUE(run.boxes.empty()) << run.boxes[0].title << ": " << run.boxes[0].text;
+    std::vector<std::string> texts;
+    for (const EngineText& text : EngineTexts()) texts.push_back(text.text);
+    EXPECT_EQ(texts, c.texts);
   }
 }
 

@@ -34,24 +34,25 @@ void Hear(const char* name) {
   if (gHeard != nullptr) gHeard->push_back(SystemCall{name, CurrentErrorMode()});
 }
 
-// Each hook notes the call under the name of its family (A and W forms
-// alike) and passes it on to the system unchanged.
-#define VOXIRA_HOOK(function, family, result, parameters, arguments) \
-  result(WINAPI* real_##function) parameters = nullptr;              \
-  result WINAPI Hooked##function parameters {                        \
-    Hear(family);                                                    \
-    return real_##function arguments;                                \
+// Each hook notes the call under |name| and passes it on to the system
+// unchanged. The A and W forms are told apart; the two ways of placing the
+// file pointer are not.
+#define VOXIRA_HOOK(function, name, result, parameters, arguments) \
+  result(WINAPI* real_##function) parameters = nullptr;            \
+  result WINAPI Hooked##function parameters {                      \
+    Hear(name);                                                    \
+    return real_##function arguments;                              \
   }
 
-VOXIRA_HOOK(FindFirstFileA, "FindFirstFile", HANDLE, (LPCSTR a, LPWIN32_FIND_DATAA b), (a, b))
-VOXIRA_HOOK(FindFirstFileW, "FindFirstFile", HANDLE, (LPCWSTR a, LPWIN32_FIND_DATAW b), (a, b))
-VOXIRA_HOOK(FindNextFileA, "FindNextFile", BOOL, (HANDLE a, LPWIN32_FIND_DATAA b), (a, b))
-VOXIRA_HOOK(FindNextFileW, "FindNextFile", BOOL, (HANDLE a, LPWIN32_FIND_DATAW b), (a, b))
+VOXIRA_HOOK(FindFirstFileA, "FindFirstFileA", HANDLE, (LPCSTR a, LPWIN32_FIND_DATAA b), (a, b))
+VOXIRA_HOOK(FindFirstFileW, "FindFirstFileW", HANDLE, (LPCWSTR a, LPWIN32_FIND_DATAW b), (a, b))
+VOXIRA_HOOK(FindNextFileA, "FindNextFileA", BOOL, (HANDLE a, LPWIN32_FIND_DATAA b), (a, b))
+VOXIRA_HOOK(FindNextFileW, "FindNextFileW", BOOL, (HANDLE a, LPWIN32_FIND_DATAW b), (a, b))
 VOXIRA_HOOK(FindClose, "FindClose", BOOL, (HANDLE a), (a))
-VOXIRA_HOOK(CreateFileA, "CreateFile", HANDLE,
+VOXIRA_HOOK(CreateFileA, "CreateFileA", HANDLE,
             (LPCSTR a, DWORD b, DWORD c, LPSECURITY_ATTRIBUTES d, DWORD e, DWORD f, HANDLE g),
             (a, b, c, d, e, f, g))
-VOXIRA_HOOK(CreateFileW, "CreateFile", HANDLE,
+VOXIRA_HOOK(CreateFileW, "CreateFileW", HANDLE,
             (LPCWSTR a, DWORD b, DWORD c, LPSECURITY_ATTRIBUTES d, DWORD e, DWORD f, HANDLE g),
             (a, b, c, d, e, f, g))
 VOXIRA_HOOK(GetFileType, "GetFileType", DWORD, (HANDLE a), (a))
@@ -150,21 +151,39 @@ class FileSystemWin32Test : public ::testing::Test {
     }
   }
   void TearDown() override {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder_ + "*").c_str(), &found);
+    // Wide calls, so that names beyond the ANSI code page go too.
+    const std::wstring folder = Wide(folder_, CP_ACP);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
       do {
-        const std::string path = folder_ + found.cFileName;
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        const std::wstring path = folder + found.cFileName;
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          RemoveDirectoryA(path.c_str());
+          RemoveDirectoryW(path.c_str());
         } else {
-          DeleteFileA(path.c_str());
+          DeleteFileW(path.c_str());
         }
-      } while (FindNextFileA(search, &found));
+      } while (FindNextFileW(search, &found));
       FindClose(search);
     }
     RemoveDirectoryA(folder_.c_str());
+  }
+
+  static std::wstring Wide(const std::string& text, UINT code_page) {
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(static_cast<size_t>(MultiByteToWideChar(code_page, 0, text.data(),
+                                                        static_cast<int>(text.size()), &wide[0],
+                                                        static_cast<int>(wide.size()))));
+    return wide;
+  }
+
+  static std::string Utf8(const std::wstring& wide) {
+    std::string text(wide.size() * 4, '\0');
+    text.resize(static_cast<size_t>(
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &text[0],
+                            static_cast<int>(text.size()), nullptr, nullptr)));
+    return text;
   }
 
   std::string Write(const std::string& name, const std::string& bytes, DWORD attributes = 0) {
@@ -360,51 +379,134 @@ TEST_F(FileSystemWin32Test, OnlyExistingDiskFilesOpen) {
   }
 }
 
-TEST_F(FileSystemWin32Test, EveryCallRunsWithoutErrorBoxesAndLeavesTheErrorModeAsItFoundIt) {
-  const std::string path = Write("story.txt", "Once upon a time.");
-  const UINT outer = CurrentErrorMode();
-  SetErrorMode(SEM_NOGPFAULTERRORBOX);
-  const UINT mode = CurrentErrorMode();
-  std::vector<SystemCall> heard;
-  SystemCallListener listener(&heard);
-  {
-    FoundEntry entry;
-    std::unique_ptr<DirectorySearch> search = files_->FindFirst(folder_ + "*", &entry);
-    EXPECT_EQ(CurrentErrorMode(), mode) << "FindFirst";
-    ASSERT_TRUE(search);
-    while (search->Next(&entry)) {
-    }
-    EXPECT_EQ(CurrentErrorMode(), mode) << "Next";
-    files_->KeepUntilShutdown(std::move(search));
-    EXPECT_FALSE(files_->FindFirst("Q:\\nothing\\*.*", &entry));
-    EXPECT_EQ(CurrentErrorMode(), mode) << "FindFirst on a missing drive";
-  }
-  {
-    std::unique_ptr<OpenFile> file = files_->OpenForReading(path);
-    EXPECT_EQ(CurrentErrorMode(), mode) << "OpenForReading";
-    ASSERT_TRUE(file);
-    char buffer[64];
-    EXPECT_GT(file->Read(buffer, sizeof buffer), 0);
-    EXPECT_EQ(CurrentErrorMode(), mode) << "Read";
-    EXPECT_FALSE(files_->OpenForReading("NUL"));
-    EXPECT_EQ(CurrentErrorMode(), mode) << "OpenForReading of a device";
-  }
-  EXPECT_EQ(CurrentErrorMode(), mode) << "closing";
-  files_.reset();
-  EXPECT_EQ(CurrentErrorMode(), mode) << "shut-down";
-  SetErrorMode(outer);
+// A name beyond the ANSI code page, carried as UTF-8, is found and opened
+// through the wide calls, with the same rules as an ANSI name.
+TEST_F(FileSystemWin32Test, Utf8NamesGoThroughTheWideCalls) {
+  const std::wstring name = L"\u041f\u0440\u0438\u0432\u0435\u0442.txt";  // Привет.txt
+  HANDLE file = CreateFileW((Wide(folder_, CP_ACP) + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, "Hi.", 3, &written, nullptr);
+  CloseHandle(file);
+  ASSERT_TRUE(CreateDirectoryW((Wide(folder_, CP_ACP) + L"\u4f60\u597d").c_str(), nullptr));
+  Write("plain.txt", "x");
 
-  // During each call of the system exactly the two quiet flags were set:
-  // SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, not the caller's mode.
-  std::set<std::string> families;
-  for (const SystemCall& call : heard) {
-    SCOPED_TRACE(call.name);
-    EXPECT_EQ(call.error_mode, 0x8001u);
-    families.insert(call.name);
+  files_->UseUtf8Names();
+  const std::string folder = Utf8(Wide(folder_, CP_ACP));
+  struct Case {
+    std::string name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {folder + "Привет.txt", true}, {folder + "ПРИВЕТ.TXT", true},  // Windows names ignore case
+      {folder + "Прив*.txt", true},  {folder + "Приве?.txt", true},
+      {folder + "plain.txt", true},                                 // ASCII names work either way
+      {folder + "Пока.txt", false},  {folder + "你好", false},      // a folder
+      {folder + "你好\\", false},    {folder + "\xD0.txt", false},  // no UTF-8
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MatchesExistingFile(c.name, *files_), c.matches);
   }
-  EXPECT_EQ(families,
-            (std::set<std::string>{"CloseHandle", "CreateFile", "FindClose", "FindFirstFile",
-                                   "FindNextFile", "GetFileType", "ReadFile", "SetFilePointer"}));
+  std::unique_ptr<OpenFile> opened = files_->OpenForReading(folder + "Привет.txt");
+  ASSERT_TRUE(opened);
+  char buffer[16];
+  EXPECT_EQ(opened->Read(buffer, sizeof buffer), 3);
+  EXPECT_EQ(std::string(buffer, 3), "Hi.");
+  EXPECT_FALSE(files_->OpenForReading(folder + "你好"));
+  EXPECT_FALSE(files_->OpenForReading(folder + "\xD0.txt"));
+
+  // Names are cut in UTF-16 units, as the wide calls count them; ANSI names
+  // in bytes.
+  EXPECT_EQ(files_->FrontOfName("Привет.txt", 6), "Привет");
+  EXPECT_EQ(FileSystem::Create()->FrontOfName("Caf\xE9.txt", 4), "Caf\xE9");
+}
+
+// The file system runs each call of the system with error boxes off, for
+// ANSI names through the A calls and for UTF-8 names through the W calls,
+// and gives the caller back its own error mode after every call.
+TEST_F(FileSystemWin32Test, EveryCallRunsWithoutErrorBoxesAndLeavesTheErrorModeAsItFoundIt) {
+  Write("story.txt", "Once upon a time.");
+  const std::wstring wide_folder = Wide(folder_, CP_ACP);
+  HANDLE made = CreateFileW((wide_folder + L"\u0421\u043a\u0430\u0437\u043a\u0430.txt").c_str(),
+                            GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);  // Сказка.txt
+  ASSERT_NE(made, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(made, "Once.", 5, &written, nullptr);
+  CloseHandle(made);
+
+  struct Pass {
+    bool utf8_names;
+    std::string folder, file;
+    int64_t size;
+    std::set<std::string> calls;
+  };
+  const Pass passes[] = {
+      {false,
+       folder_,
+       "story.txt",
+       17,
+       {"CloseHandle", "CreateFileA", "FindClose", "FindFirstFileA", "FindNextFileA", "GetFileType",
+        "ReadFile", "SetFilePointer"}},
+      {true,
+       Utf8(wide_folder),
+       "Сказка.txt",
+       5,
+       {"CloseHandle", "CreateFileW", "FindClose", "FindFirstFileW", "FindNextFileW", "GetFileType",
+        "ReadFile", "SetFilePointer"}},
+  };
+  for (const Pass& pass : passes) {
+    SCOPED_TRACE(pass.utf8_names ? "UTF-8 names" : "ANSI names");
+    std::unique_ptr<FileSystem> files = FileSystem::Create();
+    if (pass.utf8_names) files->UseUtf8Names();
+    const UINT outer = CurrentErrorMode();
+    SetErrorMode(SEM_NOGPFAULTERRORBOX);
+    const UINT mode = CurrentErrorMode();
+    std::vector<SystemCall> heard;
+    {
+      SystemCallListener listener(&heard);
+      {
+        FoundEntry entry;
+        std::unique_ptr<DirectorySearch> search = files->FindFirst(pass.folder + "*", &entry);
+        EXPECT_EQ(CurrentErrorMode(), mode) << "FindFirst";
+        ASSERT_TRUE(search);
+        while (search->Next(&entry)) {
+        }
+        EXPECT_EQ(CurrentErrorMode(), mode) << "Next";
+        files->KeepUntilShutdown(std::move(search));
+        EXPECT_FALSE(files->FindFirst("Q:\\nothing\\*.*", &entry));
+        EXPECT_EQ(CurrentErrorMode(), mode) << "FindFirst on a missing drive";
+      }
+      {
+        std::unique_ptr<OpenFile> file = files->OpenForReading(pass.folder + pass.file);
+        EXPECT_EQ(CurrentErrorMode(), mode) << "OpenForReading";
+        ASSERT_TRUE(file);
+        char buffer[64];
+        EXPECT_EQ(file->Read(buffer, sizeof buffer), pass.size);
+        EXPECT_EQ(CurrentErrorMode(), mode) << "Read";
+        EXPECT_FALSE(files->OpenForReading("NUL"));
+        EXPECT_EQ(CurrentErrorMode(), mode) << "OpenForReading of a device";
+      }
+      EXPECT_EQ(CurrentErrorMode(), mode) << "closing";
+      files.reset();
+      EXPECT_EQ(CurrentErrorMode(), mode) << "shut-down";
+    }
+    SetErrorMode(outer);
+
+    // During each call of the system exactly the two quiet flags were set:
+    // SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, not the caller's mode.
+    // Each of the calls named was heard: when the file system moves to
+    // other calls, this fails until those are hooked too.
+    std::set<std::string> calls;
+    for (const SystemCall& call : heard) {
+      SCOPED_TRACE(call.name);
+      EXPECT_EQ(call.error_mode, 0x8001u);
+      calls.insert(call.name);
+    }
+    EXPECT_EQ(calls, pass.calls);
+  }
 }
 
 }  // namespace

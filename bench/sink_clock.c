@@ -137,12 +137,12 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const pa_sample_spec spec = {PA_SAMPLE_S16LE, (uint32_t)rate, 1};
+  const pa_sample_spec format = {PA_SAMPLE_S16LE, (uint32_t)rate, 1};
   pa_buffer_attr attr;
   memset(&attr, 0xff, sizeof attr);
   attr.fragsize = (uint32_t)(rate * fragment_ms / 1000) * 2;
   int error = 0;
-  pa_simple* rec = pa_simple_new(NULL, "sink_clock", PA_STREAM_RECORD, source, "clock", &spec, NULL,
+  pa_simple* rec = pa_simple_new(NULL, "sink_clock", PA_STREAM_RECORD, source, "clock", &format, NULL,
                                  &attr, &error);
   if (rec == NULL) {
     fprintf(stderr, "sink_clock: %s\n", pa_strerror(error));

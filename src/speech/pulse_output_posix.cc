@@ -54,8 +54,8 @@ class PulseOutput : public AudioOutput {
       if (!PA_CONTEXT_IS_GOOD(state)) return false;
       pa_threaded_mainloop_wait(loop_);
     }
-    const pa_sample_spec spec = {PA_SAMPLE_S16LE, static_cast<uint32_t>(sample_rate), 1};
-    stream_ = pa_stream_new(context_, kStreamDescription, &spec, nullptr);
+    const pa_sample_spec format = {PA_SAMPLE_S16LE, static_cast<uint32_t>(sample_rate), 1};
+    stream_ = pa_stream_new(context_, kStreamDescription, &format, nullptr);
     if (stream_ == nullptr) return false;
     pa_stream_set_state_callback(stream_, &PulseOutput::OnChange, this);
     pa_stream_set_write_callback(stream_, &PulseOutput::OnRoom, this);

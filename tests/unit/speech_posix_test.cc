@@ -31,6 +31,9 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
+// The engine copies a text 16 KiB at a time.
+constexpr size_t kPieceLimit = 16384;
+
 // A clock that moves only when told to, or by a set step on every Sleep.
 class FakeClock : public PlayerClock {
  public:
@@ -595,11 +598,11 @@ TEST_F(EngineTest, TextsAreHeardInTurn) {
 TEST_F(EngineTest, ALongTextIsFedInBoundedPieces) {
   Start();
   std::string text;
-  while (text.size() < 3 * SpeechEngine::kPieceBytes) text += "Word after word. ";
+  while (text.size() < 3 * kPieceLimit) text += "Word after word. ";
   EXPECT_EQ(WaitLong(engine.Enqueue(text)), WaitResult::kFinished);
   std::string joined;
   for (const std::string& piece : synthesizer.Pieces()) {
-    EXPECT_LE(piece.size(), SpeechEngine::kPieceBytes);
+    EXPECT_LE(piece.size(), kPieceLimit);
     joined += piece;
   }
   EXPECT_EQ(joined, text);
@@ -695,7 +698,7 @@ TEST_F(EngineTest, ACancelledTextIsNotReadAgain) {
   // Slow enough that the text is still being spoken when it is cancelled.
   audio.writes_block = true;
   std::string text;
-  while (text.size() < 4 * SpeechEngine::kPieceBytes) text += "More and more words. ";
+  while (text.size() < 4 * kPieceLimit) text += "More and more words. ";
   const uint64_t ticket = engine.Enqueue(text);
   while (synthesizer.Pieces().empty()) std::this_thread::yield();
   engine.Cancel(ticket);

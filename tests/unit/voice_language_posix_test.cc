@@ -8,11 +8,48 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace voxira {
 namespace {
+
+// Puts the locale variables back as the test found them, set or unset, so
+// that no test leaves its locale to the tests that run after it.
+class SavedLocaleVariables {
+ public:
+  SavedLocaleVariables() {
+    for (Saved& saved : saved_) {
+      const char* value = getenv(saved.name);
+      if (value != nullptr) saved.value = value;
+    }
+  }
+  ~SavedLocaleVariables() {
+    for (const Saved& saved : saved_) {
+      if (saved.value) {
+        setenv(saved.name, saved.value->c_str(), 1);
+      } else {
+        unsetenv(saved.name);
+      }
+    }
+  }
+  SavedLocaleVariables(const SavedLocaleVariables&) = delete;
+  SavedLocaleVariables& operator=(const SavedLocaleVariables&) = delete;
+
+ private:
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  Saved saved_[3] = {{"LC_ALL", {}}, {"LC_MESSAGES", {}}, {"LANG", {}}};
+};
+
+// Every test leaves the locale variables as it found them.
+class VoiceLanguageTest : public ::testing::Test {
+ private:
+  SavedLocaleVariables saved_;
+};
 
 // A voice's languages packed as espeak-ng packs them: a priority byte before
 // each name, a NUL after it, a NUL priority byte at the end.
@@ -27,7 +64,7 @@ ListedVoice Voice(const char* identifier, std::vector<std::pair<int, std::string
   return voice;
 }
 
-TEST(VoiceLanguageTest, ReadsTheFirstSetVariableAsGettextDoes) {
+TEST_F(VoiceLanguageTest, ReadsTheFirstSetVariableAsGettextDoes) {
   struct Case {
     const char* lc_all;
     const char* lc_messages;
@@ -46,7 +83,7 @@ TEST(VoiceLanguageTest, ReadsTheFirstSetVariableAsGettextDoes) {
   }
 }
 
-TEST(VoiceLanguageTest, ChoosesTheVoiceOfTheLocalesLanguage) {
+TEST_F(VoiceLanguageTest, ChoosesTheVoiceOfTheLocalesLanguage) {
   const std::vector<ListedVoice> voices = {
       Voice("gmw/en-029", {{5, "en-029"}, {10, "en"}}),
       Voice("gmw/en", {{2, "en-gb"}, {2, "en"}}),
@@ -99,7 +136,7 @@ TEST(VoiceLanguageTest, ChoosesTheVoiceOfTheLocalesLanguage) {
 }
 
 // The wrapper unpacks the installed library's own list.
-TEST(VoiceLanguageTest, ChoosesFromTheInstalledLibrarysVoices) {
+TEST_F(VoiceLanguageTest, ChoosesFromTheInstalledLibrarysVoices) {
   espeak_ng_InitializePath(nullptr);
   espeak_ng_ERROR_CONTEXT context = nullptr;
   ASSERT_EQ(espeak_ng_Initialize(&context), ENS_OK);
@@ -131,6 +168,25 @@ TEST(VoiceLanguageTest, ChoosesFromTheInstalledLibrarysVoices) {
   ASSERT_EQ(espeak_ng_SetVoiceByName("gmw/en"), ENS_OK);
   EXPECT_EQ(espeak_GetCurrentVoice()->name, by_language);
   espeak_ng_Terminate();
+}
+
+// The helper itself: a set variable gets its value back, an unset one is
+// unset again, an empty one stays empty.
+TEST_F(VoiceLanguageTest, LeavesTheLocaleVariablesAsItFoundThem) {
+  setenv("LC_ALL", "de_DE.UTF-8", 1);
+  unsetenv("LC_MESSAGES");
+  setenv("LANG", "", 1);
+  {
+    const SavedLocaleVariables saved;
+    unsetenv("LC_ALL");
+    setenv("LC_MESSAGES", "fr_FR", 1);
+    setenv("LANG", "pt_BR", 1);
+  }
+  ASSERT_NE(getenv("LC_ALL"), nullptr);
+  EXPECT_STREQ(getenv("LC_ALL"), "de_DE.UTF-8");
+  EXPECT_EQ(getenv("LC_MESSAGES"), nullptr);
+  ASSERT_NE(getenv("LANG"), nullptr);
+  EXPECT_STREQ(getenv("LANG"), "");
 }
 
 }  // namespace

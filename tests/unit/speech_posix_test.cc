@@ -7,11 +7,15 @@
 // to the byte offsets they are turned into.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -713,6 +717,178 @@ TEST_F(EngineTest, ACancelledTextIsNotReadAgain) {
   EXPECT_EQ(pieces.front().find('X'), std::string::npos);
   const std::vector<std::string> log = audio.Log();
   EXPECT_NE(std::find(log.begin(), log.end(), "flush"), log.end());
+}
+
+// The three ways a start can go. A start-up that blocks past the bound is
+// released by the test afterwards; its engine is kept for the life of the
+// process, as the program keeps its own, because the worker may still run
+// when Start has returned.
+TEST(EngineStartTest, TheStartUpsAnswerDecidesWhetherTextsAreTaken) {
+  enum class StartUp { kSucceeds, kFails, kBlocks };
+  struct Case {
+    const char* what;
+    StartUp start_up;
+    StartResult want;
+    bool want_failed;
+  } cases[] = {
+      {"the start-up succeeds", StartUp::kSucceeds, StartResult::kRunning, false},
+      {"the start-up fails", StartUp::kFails, StartResult::kFailed, true},
+      {"the start-up blocks past the bound", StartUp::kBlocks, StartResult::kTimedOut, true},
+  };
+  struct Parts {
+    FakeClock clock;
+    FakeAudio audio;
+    FakeSynthesizer synthesizer;
+    Player player{audio.Opener(), clock};
+    SpeechEngine engine{synthesizer, player, clock};
+  };
+  // A gate the blocking start-up waits at; shared with the worker, so that
+  // it lives as long as the worker's copy of the start-up does.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<Parts> parts(new Parts());
+    const auto gate = std::make_shared<Gate>();
+    const StartUp start_up = c.start_up;
+    Player* const player = &parts->player;
+    const StartResult result = parts->engine.Start(
+        [gate, start_up, player] {
+          if (start_up == StartUp::kBlocks) {
+            std::unique_lock<std::mutex> lock(gate->mutex);
+            gate->opened.wait(lock, [&gate] { return gate->open; });
+            return true;
+          }
+          return start_up == StartUp::kSucceeds && player->Open(1000);
+        },
+        milliseconds(100));
+    EXPECT_EQ(result, c.want);
+    EXPECT_EQ(parts->engine.failed(), c.want_failed);
+    const uint64_t ticket = parts->engine.Enqueue("Hello.");
+    EXPECT_EQ(ticket != 0, !c.want_failed);
+    if (ticket != 0) {
+      EXPECT_EQ(parts->engine.WaitFor(ticket, seconds(10)), WaitResult::kFinished);
+    }
+    if (start_up != StartUp::kBlocks) continue;
+    // Let the worker through: it finds the engine failed, takes no text and
+    // ends. The start-up's own answer does not bring the engine back.
+    {
+      std::lock_guard<std::mutex> lock(gate->mutex);
+      gate->open = true;
+    }
+    gate->opened.notify_all();
+    while (gate.use_count() > 1) std::this_thread::sleep_for(milliseconds(1));
+    EXPECT_TRUE(parts->engine.failed());
+    EXPECT_EQ(parts->engine.Enqueue("Later."), 0u);
+    EXPECT_TRUE(parts->synthesizer.Pieces().empty());
+    // Kept, not destroyed: the worker was detached.
+    static std::vector<std::unique_ptr<Parts>> kept;
+    kept.push_back(std::move(parts));
+  }
+}
+
+// Reads what reached fd 2 while a test script ran. fd 2 is sent to a file
+// for the script and given back afterwards.
+std::string WrittenToStderr(const std::function<void()>& script) {
+  std::fflush(stderr);
+  char name[] = "/tmp/voxira-stderr-XXXXXX";
+  const int file = mkstemp(name);
+  if (file < 0) return "no temporary file";
+  unlink(name);
+  const int original = dup(STDERR_FILENO);
+  dup2(file, STDERR_FILENO);
+  script();
+  std::fflush(stderr);
+  dup2(original, STDERR_FILENO);
+  close(original);
+  std::string written;
+  char buffer[256];
+  lseek(file, 0, SEEK_SET);
+  for (ssize_t got; (got = read(file, buffer, sizeof buffer)) > 0;) {
+    written.append(buffer, static_cast<size_t>(got));
+  }
+  close(file);
+  return written;
+}
+
+void Say(const char* text) {
+  // Both the raw descriptor and the C library's stream.
+  (void)!write(STDERR_FILENO, text, 1);
+  std::fputs(text + 1, stderr);
+}
+
+TEST(QuietStderrTest, SilencesFdTwoWhileItLivesAndGivesItBackAfter) {
+  struct Case {
+    const char* what;
+    std::function<void()> script;
+    std::string want;
+  } cases[] = {
+      {"one scope",
+       [] {
+         Say("a1");
+         {
+           QuietStderr quiet;
+           Say("b2");
+         }
+         Say("c3");
+       },
+       "a1c3"},
+      {"a nested scope leaves it to the outer one",
+       [] {
+         Say("a1");
+         {
+           QuietStderr outer;
+           Say("b2");
+           {
+             QuietStderr inner;
+             Say("c3");
+           }
+           Say("d4");
+         }
+         Say("e5");
+       },
+       "a1e5"},
+      {"two scopes one after the other",
+       [] {
+         {
+           QuietStderr first;
+           Say("a1");
+         }
+         Say("b2");
+         {
+           QuietStderr second;
+           Say("c3");
+         }
+         Say("d4");
+       },
+       "b2d4"},
+      {"given back early while a scope lives",
+       [] {
+         QuietStderr quiet;
+         Say("a1");
+         RestoreStderr();
+         Say("b2");
+       },
+       "b2"},
+      {"a new scope after an early give-back silences again",
+       [] {
+         QuietStderr stuck;
+         RestoreStderr();
+         {
+           QuietStderr fresh;
+           Say("a1");
+         }
+         Say("b2");
+       },
+       "b2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(WrittenToStderr(c.script), c.want);
+  }
 }
 
 }  // namespace

@@ -780,13 +780,19 @@ TEST(EngineStartTest, TheStartUpsAnswerDecidesWhetherTextsAreTaken) {
       gate->open = true;
     }
     gate->opened.notify_all();
-    while (gate.use_count() > 1) std::this_thread::sleep_for(milliseconds(1));
+    // The worker's copy of the start-up goes when the worker ends; a worker
+    // that goes on waiting for texts fails the test instead of hanging it.
+    const auto give_up = std::chrono::steady_clock::now() + seconds(10);
+    while (gate.use_count() > 1 && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+    EXPECT_EQ(gate.use_count(), 1) << "the worker did not end";
     EXPECT_TRUE(parts->engine.failed());
     EXPECT_EQ(parts->engine.Enqueue("Later."), 0u);
     EXPECT_TRUE(parts->synthesizer.Pieces().empty());
     // Kept, not destroyed: the worker was detached.
-    static std::vector<std::unique_ptr<Parts>> kept;
-    kept.push_back(std::move(parts));
+    static auto* const kept = new std::vector<std::unique_ptr<Parts>>();
+    kept->push_back(std::move(parts));
   }
 }
 

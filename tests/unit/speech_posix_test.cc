@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "speech/espeak_synthesizer_posix.h"
+#include "speech/espeak_voice_posix.h"
 #include "speech/player_posix.h"
 #include "speech/quiet_stderr_posix.h"
 #include "speech/speech_engine_posix.h"
@@ -717,6 +718,40 @@ TEST_F(EngineTest, ACancelledTextIsNotReadAgain) {
   EXPECT_EQ(pieces.front().find('X'), std::string::npos);
   const std::vector<std::string> log = audio.Log();
   EXPECT_NE(std::find(log.begin(), log.end(), "flush"), log.end());
+}
+
+// A voice on an engine that takes no more texts: the text is refused, and
+// the wait for it fails at once instead of answering "busy" or "finished".
+TEST_F(EngineTest, AVoiceOnAFailedEngineRefusesItsTextAndItsWaitFails) {
+  ASSERT_EQ(engine.Start([] { return false; }, seconds(5)), StartResult::kFailed);
+  EspeakVoice voice(engine);
+  EXPECT_FALSE(voice.Speak("Hello."));
+  bool finished = false;
+  EXPECT_FALSE(voice.WaitUntilDone(100, &finished));
+  EXPECT_FALSE(finished);
+  EXPECT_TRUE(voice.EngineLost());
+  EXPECT_TRUE(synthesizer.Pieces().empty());
+}
+
+// The same once the output has gone for good after a text was heard.
+TEST_F(EngineTest, AVoiceRefusesTextsOnceTheOutputIsGoneForGood) {
+  Start();
+  EspeakVoice voice(engine);
+  ASSERT_TRUE(voice.Speak("Hello."));
+  bool finished = false;
+  ASSERT_TRUE(voice.WaitUntilDone(10000, &finished));
+  ASSERT_TRUE(finished);
+  audio.failed_opens_left = -1;
+  audio.writes_before_break = 0;
+  ASSERT_TRUE(voice.Speak("Broken."));
+  finished = false;
+  while (voice.WaitUntilDone(10000, &finished) && !finished) {
+  }
+  EXPECT_FALSE(finished);
+  EXPECT_TRUE(voice.EngineLost());
+  EXPECT_FALSE(voice.Speak("Later."));
+  EXPECT_FALSE(voice.WaitUntilDone(100, &finished));
+  EXPECT_FALSE(finished);
 }
 
 // The three ways a start can go. A start-up that blocks past the bound is

@@ -83,6 +83,9 @@ class PosixWildcardSearch : public DirectorySearch {
   PosixWildcardSearch(DIR* dir, std::string folder, std::string pattern)
       : dir_(dir), folder_(std::move(folder)), pattern_(std::move(pattern)) {}
   ~PosixWildcardSearch() override { closedir(dir_); }
+  // It owns its directory stream: a copy would close it a second time.
+  PosixWildcardSearch(const PosixWildcardSearch&) = delete;
+  PosixWildcardSearch& operator=(const PosixWildcardSearch&) = delete;
 
   bool Next(FoundEntry* entry) override {
     while (struct dirent* d = readdir(dir_)) {
@@ -98,6 +101,13 @@ class PosixWildcardSearch : public DirectorySearch {
   const std::string folder_;
   const std::string pattern_;
 };
+
+// The class is known only to this file, so the check that it cannot be
+// copied (nor, with that, moved) stands here rather than in a test.
+static_assert(!std::is_copy_constructible_v<PosixWildcardSearch> &&
+                  !std::is_copy_assignable_v<PosixWildcardSearch> &&
+                  !std::is_move_constructible_v<PosixWildcardSearch>,
+              "a search owns its directory stream");
 
 class PosixFile : public OpenFile {
  public:

@@ -3,8 +3,9 @@
 // running time, the pieces a text is fed in, where a broken text goes on,
 // and the engine's worker with a fake synthesiser (a text spoken again after
 // a break from the clause being heard, given up for good, cancelled while
-// its bytes are being read). One test holds espeak-ng's own word positions
-// to the byte offsets they are turned into.
+// its bytes are being read), the start's three outcomes, a voice's refused
+// text, and stderr silenced in nested scopes. One test holds espeak-ng's own
+// word positions to the byte offsets they are turned into.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

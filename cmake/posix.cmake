@@ -10,30 +10,23 @@ find_library(PCAUDIO_LIBRARY pcaudio REQUIRED)
 find_path(PCAUDIO_INCLUDE_DIR pcaudiolib/audio.h REQUIRED)
 find_package(Threads REQUIRED)
 
-add_library(voxira_files STATIC src/reader/file_system_posix.cc)
-target_link_libraries(voxira_files PUBLIC voxira_core)
-target_compile_options(voxira_files PRIVATE ${VOXIRA_WARNINGS})
+# Each layer's Linux files join that layer's library.
+target_sources(voxira_reader PRIVATE ${VOXIRA_READER_POSIX_SOURCES})
+target_sources(voxira_front PRIVATE ${VOXIRA_FRONT_POSIX_SOURCES})
 
-add_library(voxira_platform STATIC
-  src/front/desktop_posix.cc
-  src/speech/audio_output_posix.cc
-  src/speech/espeak_synthesizer_posix.cc
-  src/speech/player_posix.cc
-  src/speech/pulse_output_posix.cc
-  src/speech/quiet_stderr_posix.cc
-  src/speech/sound_server_posix.cc
-  src/speech/speech_engine_posix.cc
-  src/speech/synthesizer_posix.cc
-  src/speech/voice_language_posix.cc
-  src/speech/voice_posix.cc
-)
-target_link_libraries(voxira_platform PUBLIC voxira_core voxira_files
+# The Linux speech engine (its file list: cmake/sources.cmake), a library of
+# the speech layer on its own, so that the system libraries it needs stay
+# with it. The front end links it for its VoiceFactory.
+add_library(voxira_speech_linux STATIC ${VOXIRA_SPEECH_LINUX_SOURCES})
+voxira_layer_includes(voxira_speech_linux PUBLIC speech)
+target_link_libraries(voxira_speech_linux PUBLIC voxira_speech
   PkgConfig::ESPEAK_NG PkgConfig::ALSA PkgConfig::PULSE ${PCAUDIO_LIBRARY} Threads::Threads)
-target_include_directories(voxira_platform PRIVATE ${PCAUDIO_INCLUDE_DIR})
-target_compile_options(voxira_platform PRIVATE ${VOXIRA_WARNINGS})
+target_include_directories(voxira_speech_linux PRIVATE ${PCAUDIO_INCLUDE_DIR})
+target_compile_options(voxira_speech_linux PRIVATE ${VOXIRA_WARNINGS})
+target_link_libraries(voxira_front PUBLIC voxira_speech_linux)
 
-add_executable(voxira src/front/main_posix.cc src/front/program.cc)
-target_link_libraries(voxira PRIVATE voxira_platform)
+add_executable(voxira src/front/main_posix.cc)
+target_link_libraries(voxira PRIVATE voxira_front)
 target_compile_options(voxira PRIVATE ${VOXIRA_WARNINGS})
 include(GNUInstallDirs)
 install(TARGETS voxira RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

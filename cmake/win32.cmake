@@ -6,30 +6,24 @@ enable_language(RC)
 # Small code: the program is a few hundred lines of logic and should stay a
 # small download. Unused functions and data are dropped at link time.
 set(VOXIRA_WIN32_SIZE_OPTIONS -Os -ffunction-sections -fdata-sections)
-target_compile_options(voxira_core PRIVATE ${VOXIRA_WIN32_SIZE_OPTIONS})
-
 # Every call names its A or W form explicitly; <windows.h> needs none of its
 # rarely used parts nor its min and max macros.
 set(VOXIRA_WIN32_DEFINITIONS WIN32_LEAN_AND_MEAN NOMINMAX)
+target_compile_definitions(voxira_common INTERFACE ${VOXIRA_WIN32_DEFINITIONS})
 
-add_library(voxira_files STATIC src/reader/file_system_win32.cc)
-target_link_libraries(voxira_files PUBLIC voxira_core)
-target_compile_options(voxira_files PRIVATE ${VOXIRA_WARNINGS} ${VOXIRA_WIN32_SIZE_OPTIONS})
-target_compile_definitions(voxira_files PUBLIC ${VOXIRA_WIN32_DEFINITIONS})
+# Each layer's Windows files join that layer's library.
+target_sources(voxira_reader PRIVATE ${VOXIRA_READER_WIN32_SOURCES})
+target_sources(voxira_speech PRIVATE ${VOXIRA_SPEECH_WIN32_SOURCES})
+target_link_libraries(voxira_speech PUBLIC ole32 oleaut32 uuid)
+target_sources(voxira_front PRIVATE ${VOXIRA_FRONT_WIN32_SOURCES})
+target_link_libraries(voxira_front PUBLIC user32)
+foreach(layer reader speech front)
+  target_compile_options(voxira_${layer} PRIVATE ${VOXIRA_WIN32_SIZE_OPTIONS})
+endforeach()
 
-add_library(voxira_platform STATIC
-  src/front/desktop_win32.cc
-  src/speech/variant_number_win32.cc
-  src/speech/voice_win32.cc
-)
-target_link_libraries(voxira_platform PUBLIC voxira_core voxira_files ole32 oleaut32 uuid user32)
-target_compile_options(voxira_platform PRIVATE ${VOXIRA_WARNINGS} ${VOXIRA_WIN32_SIZE_OPTIONS})
-target_compile_definitions(voxira_platform PUBLIC ${VOXIRA_WIN32_DEFINITIONS})
-
-add_executable(voxira WIN32 src/front/main_win32.cc src/front/program.cc src/front/runtime_win32.cc
-  src/front/voxira.rc)
+add_executable(voxira WIN32 src/front/main_win32.cc src/front/runtime_win32.cc src/front/voxira.rc)
 set_target_properties(voxira PROPERTIES OUTPUT_NAME VOXIRA SUFFIX .EXE)
-target_link_libraries(voxira PRIVATE voxira_platform)
+target_link_libraries(voxira PRIVATE voxira_front)
 target_compile_options(voxira PRIVATE ${VOXIRA_WARNINGS} ${VOXIRA_WIN32_SIZE_OPTIONS})
 # No build time in the PE header, so that the same tree gives the same bytes.
 target_link_options(voxira PRIVATE -s -Wl,--gc-sections -Wl,--no-insert-timestamp)

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "common/desktop.h"
-#include "common/platform.h"
 #include "common/text.h"
+#include "front/platform.h"
 #include "front/run_command.h"
 #include "fuzz_input.h"
 #include "oracle.h"

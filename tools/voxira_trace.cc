@@ -22,8 +22,8 @@
 #include <utility>
 
 #include "common/desktop.h"
-#include "common/platform.h"
 #include "front/command_tail.h"
+#include "front/platform.h"
 #include "front/run_command.h"
 #include "reader/file_reader.h"
 #include "reader/file_system.h"

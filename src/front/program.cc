@@ -4,7 +4,7 @@
 #include <new>
 
 #include "common/desktop.h"
-#include "common/platform.h"
+#include "front/platform.h"
 #include "front/run_command.h"
 #include "reader/file_system.h"
 #include "speech/speak_text.h"

@@ -1,9 +1,9 @@
 #include "front/run_command.h"
 
 #include "common/desktop.h"
-#include "common/platform.h"
 #include "common/program_name.h"
 #include "front/about_box.h"
+#include "front/platform.h"
 #include "reader/file_reader.h"
 #include "speech/speak_text.h"
 

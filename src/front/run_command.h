@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/desktop.h"
-#include "common/platform.h"
+#include "front/platform.h"
 
 namespace voxira {
 

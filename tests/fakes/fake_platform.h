@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/desktop.h"
-#include "common/platform.h"
+#include "front/platform.h"
 #include "reader/file_system.h"
 #include "speech/voice.h"
 

@@ -1,5 +1,5 @@
-#ifndef VOXIRA_SRC_COMMON_PLATFORM_H_
-#define VOXIRA_SRC_COMMON_PLATFORM_H_
+#ifndef VOXIRA_SRC_FRONT_PLATFORM_H_
+#define VOXIRA_SRC_FRONT_PLATFORM_H_
 
 namespace voxira {
 
@@ -18,4 +18,4 @@ struct Platform {
 
 }  // namespace voxira
 
-#endif  // VOXIRA_SRC_COMMON_PLATFORM_H_
+#endif  // VOXIRA_SRC_FRONT_PLATFORM_H_

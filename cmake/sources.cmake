@@ -1,0 +1,97 @@
+# The program's sources, one list per layer, read by the program's build, by
+# the fuzz targets' own build (fuzz/CMakeLists.txt) and so by voxira-trace,
+# which links the program's libraries. A new file is added here once and is
+# then built, tested and fuzzed everywhere.
+#
+# The layers, from the bottom, and what each may use:
+#   common  nothing else (headers only)
+#   reader  common
+#   speech  common
+#   front   common, reader and speech
+# voxira_layer_includes below makes the compiler hold each library to this:
+# a file sees only the headers of its own layer and of the layers under it.
+# scripts/check-layers.sh checks every include of src/ against the same
+# rules, headers included.
+get_filename_component(VOXIRA_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+set(VOXIRA_SRC "${VOXIRA_ROOT}/src")
+
+# Code without a platform: built for both systems and fuzzed.
+set(VOXIRA_READER_SOURCES
+  ${VOXIRA_SRC}/reader/char_classes.cc
+  ${VOXIRA_SRC}/reader/file_decoder.cc
+  ${VOXIRA_SRC}/reader/file_reader.cc
+  ${VOXIRA_SRC}/reader/line_assembler.cc
+  ${VOXIRA_SRC}/reader/sentence_cutter.cc
+  ${VOXIRA_SRC}/reader/sentence_end.cc
+  ${VOXIRA_SRC}/reader/terminator_scanner.cc
+)
+set(VOXIRA_SPEECH_SOURCES
+  ${VOXIRA_SRC}/speech/speak_text.cc
+)
+# program.cc gathers the platform's parts through their Create functions,
+# which the platform files below define.
+set(VOXIRA_FRONT_SOURCES
+  ${VOXIRA_SRC}/front/about_box.cc
+  ${VOXIRA_SRC}/front/command_tail.cc
+  ${VOXIRA_SRC}/front/program.cc
+  ${VOXIRA_SRC}/front/run_command.cc
+)
+
+# The Linux platform files of each layer (cmake/posix.cmake adds them).
+set(VOXIRA_READER_POSIX_SOURCES ${VOXIRA_SRC}/reader/file_system_posix.cc)
+set(VOXIRA_FRONT_POSIX_SOURCES ${VOXIRA_SRC}/front/desktop_posix.cc)
+# ---- The Linux speech engine: part of the speech layer, built as a library
+# of its own (voxira_speech_linux) since it needs espeak-ng, libpulse,
+# pcaudiolib and ALSA. Its platform-free helpers are fuzzed too.
+set(VOXIRA_SPEECH_LINUX_SOURCES
+  ${VOXIRA_SRC}/speech/audio_output_posix.cc
+  ${VOXIRA_SRC}/speech/espeak_synthesizer_posix.cc
+  ${VOXIRA_SRC}/speech/player_posix.cc
+  ${VOXIRA_SRC}/speech/pulse_output_posix.cc
+  ${VOXIRA_SRC}/speech/quiet_stderr_posix.cc
+  ${VOXIRA_SRC}/speech/sound_server_posix.cc
+  ${VOXIRA_SRC}/speech/speech_engine_posix.cc
+  ${VOXIRA_SRC}/speech/synthesizer_posix.cc
+  ${VOXIRA_SRC}/speech/voice_language_posix.cc
+  ${VOXIRA_SRC}/speech/voice_posix.cc
+)
+# ---- end of the Linux speech engine
+
+# The Windows platform files of each layer (cmake/win32.cmake adds them).
+set(VOXIRA_READER_WIN32_SOURCES ${VOXIRA_SRC}/reader/file_system_win32.cc)
+set(VOXIRA_SPEECH_WIN32_SOURCES
+  ${VOXIRA_SRC}/speech/variant_number_win32.cc
+  ${VOXIRA_SRC}/speech/voice_win32.cc
+)
+set(VOXIRA_FRONT_WIN32_SOURCES ${VOXIRA_SRC}/front/desktop_win32.cc)
+
+# The layers that layer |layer| may include from, itself among them.
+function(voxira_layers_below layer out)
+  if(layer STREQUAL "common")
+    set(${out} common PARENT_SCOPE)
+  elseif(layer STREQUAL "reader")
+    set(${out} common reader PARENT_SCOPE)
+  elseif(layer STREQUAL "speech")
+    set(${out} common speech PARENT_SCOPE)
+  elseif(layer STREQUAL "front")
+    set(${out} common reader speech front PARENT_SCOPE)
+  else()
+    message(FATAL_ERROR "not a layer: ${layer}")
+  endif()
+endfunction()
+
+# Gives |target| the include folder of |layer|: a folder of the build that
+# holds links to src/<layer> and to the folders of the layers under it, and
+# to nothing else. So "#include "front/run_command.h"" in a reader file does
+# not compile: the reader's folder has no front/ in it. |scope| is PUBLIC for
+# a library (its users see the same headers) or INTERFACE.
+function(voxira_layer_includes target scope layer)
+  voxira_layers_below(${layer} layers)
+  set(view "${CMAKE_BINARY_DIR}/layers/${layer}")
+  foreach(below ${layers})
+    file(MAKE_DIRECTORY "${view}")
+    file(REMOVE "${view}/${below}")
+    file(CREATE_LINK "${VOXIRA_SRC}/${below}" "${view}/${below}" SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} ${scope} "${view}")
+endfunction()

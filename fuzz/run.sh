@@ -17,14 +17,14 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 targets=("$@")
-((${#targets[@]})) || targets=(sentence_end file_reader file_decoder large_file run_command)
+((${#targets[@]})) || targets=(sentence_end file_reader file_decoder large_file run_command text_pieces)
 
 # Longest input per target. The literal oracles the targets compare against
 # take time quadratic in the text, so longer inputs would mostly slow the
 # search down; large_file repeats its input to reach the reader's larger
 # sizes, and the 256-byte name limits are within run_command's reach.
 declare -A max_len=([sentence_end]=2048 [file_reader]=1024 [file_decoder]=4096 [large_file]=512
-  [run_command]=768)
+  [run_command]=768 [text_pieces]=1024)
 
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" >/dev/null

@@ -3,7 +3,8 @@
 # know. From the bottom: common knows only itself; reader and speech know
 # common and themselves, and not each other; front may know all of them.
 # Both #include "..." and #include <...> count, and so does a path that
-# climbs out of the file's own folder ("../front/run_command.h").
+# climbs out of the file's own folder ("../front/run_command.h"). A folder
+# under a layer's folder (src/speech/linux/) belongs to that layer.
 #
 # Usage: scripts/check-layers.sh [TREE]   (TREE holds src/; default: this one)
 set -uo pipefail
@@ -32,11 +33,18 @@ while IFS= read -r -d '' file; do
   fi
   folder=$(dirname "$relative")
   while IFS=: read -r line path; do
+    # A path that starts with a layer's name is taken from the top of src/;
+    # any other from the file's own folder, as the compiler looks there
+    # first. Either way "x/../y" is resolved, so it cannot hide a layer.
     case "$path" in
-      ./* | ../*) target=$(realpath -m --relative-to="$root/src" "$root/src/$folder/$path") ;;
-      */*) target=$path ;;
+      */*) ;;
       *) continue ;;  # a system header, or one beside the file itself
     esac
+    if may_include "${path%%/*}" >/dev/null; then
+      target=$(realpath -m --relative-to="$root/src" "$root/src/$path")
+    else
+      target=$(realpath -m --relative-to="$root/src" "$root/src/$folder/$path")
+    fi
     included=${target%%/*}
     may_include "$included" >/dev/null || continue  # not one of the layers
     if [[ " $allowed " != *" $included "* ]]; then

@@ -34,6 +34,16 @@ cases=(
   'speech/voice_posix.cc|#include <pcaudiolib/audio.h>|pass'
   'common/platform.h|#include "common/desktop.h"|pass'
   'reader/file_reader.cc|// #include "front/run_command.h"|pass'
+  # A folder inside a layer's folder is part of that layer.
+  'speech/linux/engine.cc|#include "speech/voice.h"|pass'
+  'speech/linux/engine.cc|#include "../voice.h"|pass'
+  'speech/linux/engine.cc|#include "common/text.h"|pass'
+  'speech/speak_text.cc|#include "linux/engine.h"|pass'
+  'speech/linux/engine.cc|#include "reader/file_system.h"|fail'
+  'speech/linux/engine.cc|#include "../../front/program.h"|fail'
+  'speech/linux/engine.cc|#include "speech/../front/program.h"|fail'
+  'speech/linux/engine.cc|#include "lib/../../../front/program.h"|fail'
+  'front/platform.h|#include "reader/file_system.h"|pass'
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r file line want <<<"$entry"

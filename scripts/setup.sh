@@ -16,8 +16,9 @@ tests=(libgtest-dev googletest pulseaudio pulseaudio-utils sox espeak-ng procps 
 # (a Debian 12 to install the package in, a Debian 13 for Wine 10).
 tests+=(groff man-db dpkg-dev lintian mmdebstrap)
 # The package's own build (debian/), the licence check, the Windows zip, and
-# diffoscope to show how two builds differ when they should not.
-tests+=(debhelper reuse zip diffoscope-minimal)
+# diffoscope to show how two builds differ when they should not; shellcheck
+# for every shell script of the tree.
+tests+=(debhelper reuse zip diffoscope-minimal shellcheck)
 # The speech test against PipeWire's pulse server, run headless on a private
 # D-Bus session bus.
 tests+=(pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon)

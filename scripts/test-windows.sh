@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/wine-lib.sh
 
-build=build-win32
+build="build-win32"
 configure_win32 "$build"
 cmake --build "$build" --target voxira voxira_unit_tests voxira_win32_tests start_up_memory_test \
   voxira_e2e_tests test_voice
@@ -20,7 +20,7 @@ cmake --build "$build" --target voxira voxira_unit_tests voxira_win32_tests star
 program="$build/VOXIRA.EXE"
 echo "== $program: $(stat -c %s "$program") bytes"
 imports=$(i686-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p')
-echo "$imports" | sed 's/^/   imports /'
+while read -r dll; do echo "   imports $dll"; done <<<"$imports"
 if grep -viqE '^(KERNEL32|USER32|GDI32|ADVAPI32|ole32|OLEAUT32|msvcrt)\.dll$' <<<"$imports"; then
   echo "VOXIRA.EXE imports a DLL that is not part of Windows" >&2
   exit 1
@@ -29,6 +29,7 @@ fi
 work=$(mktemp -d /tmp/voxira-wine.XXXXXX)
 use_wine_prefix "$work/prefix"
 xvfb_pid=
+# shellcheck disable=SC2317  # run by the EXIT trap, which shellcheck 0.9 does not follow
 cleanup() {
   wineserver -k 2>/dev/null || true
   if [[ -n "$xvfb_pid" ]]; then
@@ -53,4 +54,4 @@ for tests in tests/unit/voxira_unit_tests.exe tests/wine/voxira_win32_tests.exe 
   echo "== $tests under Wine"
   timeout 900 wine "$build/$tests" </dev/null || status=1
 done
-exit $status
+exit "$status"

@@ -6,7 +6,7 @@
 # the Windows build under Wine 8, VOXIRA.EXE against Wine 10's speech API in
 # a Debian 13 root). Stops at the first stage that fails.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit
 
 passed=0
 stage() {
@@ -20,10 +20,26 @@ stage() {
   fi
 }
 
-# Every C++ file of the tree follows .clang-format, and no file under src/
-# includes a header of a layer above its own.
+# The shell scripts of the tree: by their suffix, or by a first line that
+# runs sh or bash.
+shell_scripts() {
+  local file first
+  while IFS= read -r -d '' file; do
+    [[ -f "$file" ]] || continue
+    if [[ "$file" != *.sh ]]; then
+      IFS= read -r first <"$file" || true
+      [[ "$first" =~ ^#!.*[/\ ](ba|da)?sh([[:space:]]|$) ]] || continue
+    fi
+    printf '%s\0' "$file"
+  done < <(git ls-files -z)
+}
+
+# Every C++ file of the tree follows .clang-format, every shell script is
+# clean for shellcheck, which follows the files it sources (.shellcheckrc),
+# and no file under src/ includes a header of a layer above its own.
 formatting() {
   git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run --Werror &&
+    shell_scripts | xargs -0 shellcheck -x &&
     bash scripts/check-layers.sh
 }
 
@@ -36,7 +52,7 @@ native() {
   cmake --build build && (cd build && ctest --output-on-failure --timeout 300)
 }
 
-stage "formatting (clang-format) and layers" formatting
+stage "formatting (clang-format, shellcheck) and layers" formatting
 stage "licences (reuse lint)" licences
 stage "native build: unit, end-to-end and fault tests" native
 for script in scripts/test-package.sh scripts/test-reproducible.sh scripts/test-hardening.sh \

@@ -18,13 +18,16 @@ configure_win32() {
 start_xvfb() {
   local dir=$1 i
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  # shellcheck disable=SC2034  # for the caller, which ends the server
   xvfb_pid=$!
   for ((i = 0; i < 100; i++)); do
     [[ -s "$dir/display" ]] && break
     sleep 0.1
   done
   [[ -s "$dir/display" ]] || { cat "$dir/xvfb.log" >&2; echo "Xvfb did not start" >&2; return 1; }
-  export DISPLAY=":$(head -n1 "$dir/display")"
+  local display
+  display=$(head -n1 "$dir/display") || return
+  export DISPLAY=":$display"
 }
 
 # Points every Wine command after it at the 32-bit prefix $1. Set before

@@ -15,6 +15,7 @@ check() {
   local name=$1 input=$2 want=$3
   shift 3
   local got
+  # shellcheck disable=SC2059  # the input is a format on purpose (see above)
   got=$(printf "$input" | "$@"; printf x)
   got=${got%x}
   if [[ "$got" == "$want" ]]; then

@@ -9,9 +9,10 @@
 #   speech  common
 #   front   common, reader and speech
 # voxira_layer_includes below makes the compiler hold each library to this:
-# a file sees only the headers of its own layer and of the layers under it.
-# scripts/check-layers.sh checks every include of src/ against the same
-# rules, headers included.
+# a file sees only the headers of its own layer and of the layers under it;
+# and the configuration fails when a layer's library links one it may not
+# use. scripts/check-layers.sh checks every include of src/ against the same
+# rules, headers and "../" paths included.
 get_filename_component(VOXIRA_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 set(VOXIRA_SRC "${VOXIRA_ROOT}/src")
 
@@ -94,4 +95,33 @@ function(voxira_layer_includes target scope layer)
     file(CREATE_LINK "${VOXIRA_SRC}/${below}" "${view}/${below}" SYMBOLIC)
   endforeach()
   target_include_directories(${target} ${scope} "${view}")
+  set_property(TARGET ${target} PROPERTY VOXIRA_LAYER ${layer})
+  set_property(GLOBAL APPEND PROPERTY VOXIRA_LAYER_TARGETS ${target})
 endfunction()
+
+# Fails the configuration when a layer's library links the library of a
+# layer it may not use (above it, or beside it). Run once every target of
+# the build is made.
+function(voxira_check_layer_links)
+  get_property(targets GLOBAL PROPERTY VOXIRA_LAYER_TARGETS)
+  foreach(target ${targets})
+    get_target_property(layer ${target} VOXIRA_LAYER)
+    voxira_layers_below(${layer} allowed)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+    else()
+      get_target_property(links ${target} LINK_LIBRARIES)
+    endif()
+    foreach(link ${links})
+      if(TARGET ${link})
+        get_target_property(link_layer ${link} VOXIRA_LAYER)
+        if(link_layer AND NOT link_layer IN_LIST allowed)
+          message(FATAL_ERROR "${target} (${layer}) links ${link} (${link_layer}): "
+                              "${layer} may use only ${allowed}")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL voxira_check_layer_links)

@@ -58,6 +58,27 @@ set(VOXIRA_SPEECH_LINUX_SOURCES
 )
 # ---- end of the Linux speech engine
 
+# Makes the Linux speech engine the library |target|, on top of the speech
+# library |speech|, with the system libraries it needs: espeak-ng for
+# synthesis, libpulse for playback on a sound server and pcaudiolib for ALSA
+# without one.
+function(voxira_add_speech_linux target speech)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(ESPEAK_NG REQUIRED IMPORTED_TARGET espeak-ng)
+  # Only to silence ALSA's own error lines; pcaudiolib does the playing there.
+  pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+  pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
+  # pcaudiolib ships no pkg-config file.
+  find_library(PCAUDIO_LIBRARY pcaudio REQUIRED)
+  find_path(PCAUDIO_INCLUDE_DIR pcaudiolib/audio.h REQUIRED)
+  find_package(Threads REQUIRED)
+  add_library(${target} STATIC ${VOXIRA_SPEECH_LINUX_SOURCES})
+  voxira_layer_includes(${target} PUBLIC speech)
+  target_include_directories(${target} PRIVATE ${PCAUDIO_INCLUDE_DIR})
+  target_link_libraries(${target} PUBLIC ${speech} PkgConfig::ESPEAK_NG PkgConfig::ALSA
+                        PkgConfig::PULSE ${PCAUDIO_LIBRARY} Threads::Threads)
+endfunction()
+
 # The Windows platform files of each layer (cmake/win32.cmake adds them).
 set(VOXIRA_READER_WIN32_SOURCES ${VOXIRA_SRC}/reader/file_system_win32.cc)
 set(VOXIRA_SPEECH_WIN32_SOURCES

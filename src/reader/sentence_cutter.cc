@@ -8,7 +8,8 @@ namespace {
 
 // Dropping the front of the text is put off until this much has been cut and
 // at least as much as is left, so that moving the rest down costs no more
-// than the text it gets rid of.
+// than the text it gets rid of; so does moving down the positions kept in
+// the rest, which are fewer than its bytes.
 constexpr uint64_t kCompactAfter = 64 * 1024;
 
 // A pending text this large is taken to be a file without cuts, and is given
@@ -146,12 +147,12 @@ void SentenceCutter::SearchLine(const LineEnd& line, bool line_complete, const C
   for (;;) {
     const uint64_t cut =
         FindCut(text, front_, search_after_, line_complete, classes_, first_end_after);
-    // Until the line is complete, more of it may still bring a sentence end.
     if (cut == 0) break;
     CutAt(cut, speak);
   }
-  // This line's searches are over; the next line's first one starts at the
-  // front.
+  // A complete line's searches are over, and the next line's first one
+  // starts at the front. A line still arriving is searched on from here once
+  // more of it has come, which may bring the sentence end not found yet.
   if (line_complete) search_after_ = front_;
 }
 
@@ -197,14 +198,14 @@ void SentenceCutter::CutAt(uint64_t cut, const ChunkSink& speak) {
 // pieces, when what is left behind it is mostly the end of one line, not the
 // rest of a piece.
 void SentenceCutter::DropCutText() {
-  const uint64_t cut = front_;
-  if (cut < kCompactAfter || cut * 2 < text_.size()) return;
-  text_.EraseFront(static_cast<size_t>(cut));
-  scanner_.DropFront(cut);
-  sentence_ends_.DropFront(cut);
-  opener_bound_.DropFront(cut);
-  search_after_ -= cut;
-  last_terminator_ = Down(last_terminator_, cut);
+  const uint64_t dropped = front_;
+  if (dropped < kCompactAfter || dropped * 2 < text_.size()) return;
+  text_.EraseFront(static_cast<size_t>(dropped));
+  scanner_.DropFront(dropped);
+  sentence_ends_.DropFront(dropped);
+  opener_bound_.DropFront(dropped);
+  search_after_ -= dropped;
+  last_terminator_ = Down(last_terminator_, dropped);
   front_ = 0;
 }
 

@@ -338,8 +338,13 @@ TEST_F(FileReaderTest, AgreesWithTheLiteralLoopOnLongTexts) {
   for (int k = 1; short_lines.size() < 200 * 1024; ++k) {
     short_lines += "Line " + std::to_string(k) + " is here.\r\n";
   }
+  // Abbreviations whose opener, the space before a blank line, goes with the
+  // cut that the blank line moves back: they then end a sentence, also
+  // after the cut text has been dropped.
+  std::string cut_openers;
+  while (cut_openers.size() < 200 * 1024) cut_openers += "Hi \r\n\r\nMr. Ok. x\r\n";
   for (const std::string* contents :
-       std::vector<const std::string*>{&prose, &lf_line, &no_end, &short_lines}) {
+       std::vector<const std::string*>{&prose, &lf_line, &no_end, &short_lines, &cut_openers}) {
     EXPECT_EQ(ReadAloud(*contents), oracle::ReadAloud(*contents));
   }
 }

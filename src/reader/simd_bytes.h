@@ -131,9 +131,9 @@ constexpr bool IsAsciiVowel(char c) { return IsMember<kUpperVowels>(UpperCaseAsc
 
 // The openers and the ASCII vowels among the sixteen bytes at |block|, as
 // bit masks (bit i for byte i). The fast path answers false where the
-// processor cannot look at sixteen bytes at once: the caller then looks for
-// the word's opener in another way, which costs less than these masks made a
-// byte at a time.
+// processor cannot look at sixteen bytes at once, and the caller then
+// searches back from the terminator for the word's opener instead; the
+// scalar path makes the masks a byte at a time, for the tests.
 template <Path kPath = Path::kFast>
 inline bool WordMasks(const char* block, unsigned* openers, unsigned* vowels) {
 #if defined(__SSE2__)

@@ -50,6 +50,10 @@ TEST(FindSentenceEndTest, CutsWhereTheRulesSay) {
       {"First line. Pi is 3.14", 11, 11},
       {" Pi is 3.14", 0, 0},
       {"~Pi is 3.14", 0, 0},
+      // The same after a cut: the sentence end before the search position
+      // is not gone back to, since the text begins with a space or a CR.
+      {" One two. Pi is 3.14", 10, 0},
+      {"~One two. Pi is 3.14", 11, 0},
       {"", 0, 0},
       // Outside the callers' promise: the search gives up instead of
       // starting over again and again.

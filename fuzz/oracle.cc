@@ -6,12 +6,13 @@
 namespace voxira {
 namespace fuzz {
 
-int32_t LiteralFindSentenceEnd(const std::string& text, int32_t position) {
-  return oracle::FindSentenceEnd(text, position);
+int32_t LiteralFindSentenceEnd(const std::string& text, int32_t position,
+                               oracle::UpperCasing upper_case) {
+  return oracle::FindSentenceEnd(text, position, upper_case);
 }
 
-std::vector<std::string> LiteralReadAloud(const std::string& file) {
-  return oracle::ReadAloud(file);
+std::vector<std::string> LiteralReadAloud(const std::string& file, oracle::UpperCasing upper_case) {
+  return oracle::ReadAloud(file, upper_case);
 }
 
 std::string LiteralDecodeFile(const std::string& file) { return oracle::DecodeFile(file); }

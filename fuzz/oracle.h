@@ -10,14 +10,25 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
+#include "oracle/upper_casings.h"
+
 namespace voxira {
 namespace fuzz {
 
-// oracle::FindSentenceEnd.
-int32_t LiteralFindSentenceEnd(const std::string& text, int32_t position);
+// oracle::FindSentenceEnd, with |upper_case| for the vowel test.
+int32_t LiteralFindSentenceEnd(const std::string& text, int32_t position,
+                               oracle::UpperCasing upper_case = UpperCaseAscii);
 
-// oracle::ReadAloud.
-std::vector<std::string> LiteralReadAloud(const std::string& file);
+// oracle::ReadAloud, with |upper_case| for the vowel test.
+std::vector<std::string> LiteralReadAloud(const std::string& file,
+                                          oracle::UpperCasing upper_case = UpperCaseAscii);
+
+// The upper-casing of oracle::kUpperCasings that the fuzzer's |choice| picks.
+inline const oracle::NamedUpperCasing& UpperCasingFor(unsigned choice) {
+  constexpr unsigned kCount = sizeof(oracle::kUpperCasings) / sizeof(oracle::kUpperCasings[0]);
+  return oracle::kUpperCasings[choice % kCount];
+}
 
 // oracle::DecodeFile: the text the reader makes of a file's bytes, a UTF-8
 // or UTF-16 mark decided from its first bytes; any other file as it stands.

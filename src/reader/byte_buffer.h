@@ -29,10 +29,6 @@ class ByteBuffer {
     size_ += count;
   }
 
-  bool EndsWithLineBreak() const {
-    return size_ >= 2 && data_[size_ - 2] == '\r' && data_[size_ - 1] == '\n';
-  }
-
   void AppendLineBreak() {
     if (capacity_ - size_ < 2) Grow(2);
     data_[size_] = '\r';

@@ -132,12 +132,20 @@ std::string_view FileDecoder::DecodeUtf16(std::string_view bytes) {
     odd_byte_ = -1;
     ++at;
   }
-  out = big_endian ? DecodeUnits<true>(at, end, out) : DecodeUnits<false>(at, end, out);
+  // The path is chosen once a piece, not once a unit.
+  using simd::Path;
+  if (path_ == Path::kFast) {
+    out = big_endian ? DecodeUnits<true, Path::kFast>(at, end, out)
+                     : DecodeUnits<false, Path::kFast>(at, end, out);
+  } else {
+    out = big_endian ? DecodeUnits<true, Path::kScalar>(at, end, out)
+                     : DecodeUnits<false, Path::kScalar>(at, end, out);
+  }
   if ((end - at) % 2 != 0) odd_byte_ = end[-1];
   return std::string_view(start, static_cast<size_t>(out - start));
 }
 
-template <bool kBigEndian>
+template <bool kBigEndian, simd::Path kPath>
 char* FileDecoder::DecodeUnits(const unsigned char* at, const unsigned char* end, char* out) {
   while (end - at >= 2) {
     const unsigned char* stop = end;
@@ -145,7 +153,7 @@ char* FileDecoder::DecodeUnits(const unsigned char* at, const unsigned char* end
     // Runs of ASCII, the bulk of most texts, sixteen units at a time: each
     // unit below 0x80 is its own byte of UTF-8. A block that holds anything
     // else is decoded unit by unit.
-    if (high_surrogate_ == 0) {
+    if (kPath == simd::Path::kFast && high_surrogate_ == 0) {
       const __m128i beyond_ascii = _mm_set1_epi16(static_cast<short>(0xFF80));
       while (end - at >= 32) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -161,7 +169,7 @@ char* FileDecoder::DecodeUnits(const unsigned char* at, const unsigned char* end
         out += 16;
       }
     }
-    if (end - at > 32) stop = at + 32;
+    if (kPath == simd::Path::kFast && end - at > 32) stop = at + 32;
 #endif
     while (stop - at >= 2) {
       const uint32_t unit = kBigEndian ? static_cast<uint32_t>(at[0]) << 8 | at[1]

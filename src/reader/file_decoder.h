@@ -6,6 +6,8 @@
 #include <memory>
 #include <string_view>
 
+#include "reader/simd_bytes.h"
+
 namespace voxira {
 
 // Turns the bytes of a file into the text that the line rules read. How is
@@ -18,9 +20,12 @@ namespace voxira {
 //   - EF BB BF, the mark of UTF-8: it is dropped, the rest is the text;
 //   - anything else: every byte as it stands, the first ones included.
 // The file may arrive in pieces of any size, one byte included.
+//
+// UTF-16 that is ASCII is decoded sixteen units at a time on the fast path;
+// the scalar path decodes every unit alone, for the tests to compare with.
 class FileDecoder {
  public:
-  FileDecoder() = default;
+  explicit FileDecoder(simd::Path path = simd::Path::kFast) : path_(path) {}
   FileDecoder(const FileDecoder&) = delete;
   FileDecoder& operator=(const FileDecoder&) = delete;
 
@@ -42,11 +47,12 @@ class FileDecoder {
 
   void Decide(std::string_view* bytes);
   std::string_view DecodeUtf16(std::string_view bytes);
-  template <bool kBigEndian>
+  template <bool kBigEndian, simd::Path kPath>
   char* DecodeUnits(const unsigned char* at, const unsigned char* end, char* out);
   char* PutUnit(uint32_t unit, char* out);
   char* Room(size_t bytes);
 
+  const simd::Path path_;
   Encoding encoding_ = Encoding::kUndecided;
 
   // The first bytes while they may still be the start of a mark.

@@ -11,11 +11,10 @@ namespace voxira {
 // they stand: the line's bytes, and each CR LF that ends it when another
 // line that does not begin with 0x1A follows in |bytes|, since that pair is
 // then the CR LF the next line is appended behind. Notes in |*made| the
-// lines that end and the blank lines made within them, for a text that
-// holds |text| before them.
-size_t LineAssembler::TakeAsTheyStand(std::string_view bytes, const ByteBuffer& text,
+// lines that end within them, for a text that holds |text_size| bytes before
+// them.
+size_t LineAssembler::TakeAsTheyStand(std::string_view bytes, size_t text_size,
                                       AppendedLines* made) {
-  const size_t base = text.size();
   size_t next = 0;  // the line bytes before this offset are taken in already
   for (size_t block = 0; block < bytes.size(); block += 64) {
     const size_t count = std::min<size_t>(64, bytes.size() - block);
@@ -27,12 +26,7 @@ size_t LineAssembler::TakeAsTheyStand(std::string_view bytes, const ByteBuffer& 
           bytes[at + 2] == '\x1a') {
         return at;
       }
-      made->line_ends.push_back(base + at);
-      // An empty line: its CR LF and the next one's make a blank line.
-      if (at >= 2 ? bytes[at - 2] == '\r' && bytes[at - 1] == '\n'
-                  : at == 0 && text.EndsWithLineBreak()) {
-        made->blank_lines.push_back(base + at - 2);
-      }
+      made->line_ends.push_back(text_size + at);
       next = at + 2;
     }
   }
@@ -55,9 +49,9 @@ void LineAssembler::Append(std::string_view bytes, ByteBuffer* text, AppendedLin
       }
       // Something other than 0x1A is left, so a line begins here.
       in_line_ = true;
-      AppendLineBreak(text, made);
+      text->AppendLineBreak();
     }
-    const size_t run = TakeAsTheyStand(bytes, *text, made);
+    const size_t run = TakeAsTheyStand(bytes, text->size(), made);
     text->Append(bytes.data(), run);
     bytes.remove_prefix(run);
     if (bytes.empty()) return;
@@ -65,7 +59,7 @@ void LineAssembler::Append(std::string_view bytes, ByteBuffer* text, AppendedLin
     const char c = bytes[0];
     bytes.remove_prefix(1);
     if (c == '\n') {
-      AppendLineBreak(text, made);
+      text->AppendLineBreak();
       continue;
     }
     made->line_ends.push_back(text->size());

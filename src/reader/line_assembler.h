@@ -2,6 +2,7 @@
 #define VOXIRA_SRC_READER_LINE_ASSEMBLER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -9,18 +10,13 @@
 
 namespace voxira {
 
-// What appending a piece of the file made, as offsets in the text.
+// What appending a piece of the file made.
 struct AppendedLines {
-  // The text's size at the end of each line that ended, in order.
-  std::vector<size_t> line_ends;
-  // The offset of the first byte of each blank line (a CR LF appended right
-  // behind another), in order.
-  std::vector<size_t> blank_lines;
+  // The 1-based position in the text of the last byte of each line that
+  // ended, in order: the text's size when the line ended.
+  std::vector<uint64_t> line_ends;
 
-  void Clear() {
-    line_ends.clear();
-    blank_lines.clear();
-  }
+  void Clear() { line_ends.clear(); }
 };
 
 // Turns the bytes of a text file into the text the reading loop builds from
@@ -35,7 +31,7 @@ struct AppendedLines {
 class LineAssembler {
  public:
   // Appends to |*text| what |bytes| adds to it, and notes in |*made| where
-  // lines ended and blank lines were made (|*made| is only added to).
+  // lines ended (|*made| is only added to).
   void Append(std::string_view bytes, ByteBuffer* text, AppendedLines* made);
 
   // The file has no more bytes: true when that ends a line.
@@ -48,20 +44,12 @@ class LineAssembler {
   bool InLine() const { return in_line_; }
 
  private:
-  static size_t TakeAsTheyStand(std::string_view bytes, const ByteBuffer& text,
-                                AppendedLines* made);
+  static size_t TakeAsTheyStand(std::string_view bytes, size_t text_size, AppendedLines* made);
 
   bool in_line_ = false;
   bool after_cr_ = false;  // an LF now would be the rest of a CR LF line end
   bool text_ended_ = false;
 };
-
-// Appends CR LF to |*text|, noting in |*made| where a blank line begins when
-// it makes one.
-inline void AppendLineBreak(ByteBuffer* text, AppendedLines* made) {
-  if (text->EndsWithLineBreak()) made->blank_lines.push_back(text->size() - 2);
-  text->AppendLineBreak();
-}
 
 }  // namespace voxira
 

@@ -8,7 +8,8 @@ namespace {
 
 // Dropping the front of the text is put off until this much has been cut and
 // at least as much as is left, so that moving the rest down costs no more
-// than the text it gets rid of.
+// than the text it gets rid of; so does moving down the positions kept in
+// the rest, which are fewer than its bytes.
 constexpr uint64_t kCompactAfter = 64 * 1024;
 
 // A pending text this large is taken to be a file without cuts, and is given
@@ -49,6 +50,11 @@ void SentenceCutter::Queue<T>::Compact() {
   head_ = 0;
 }
 
+template <typename T>
+void SentenceCutter::Queue<T>::DropFront(uint64_t count) {
+  for (size_t i = head_; i + 1 < items_.size(); ++i) MoveDown(&items_[i], count);
+}
+
 SentenceCutter::SentenceCutter(const CharClasses& classes)
     : classes_(classes), scanner_(classes_) {}
 
@@ -57,19 +63,16 @@ void SentenceCutter::Feed(std::string_view bytes, const ChunkSink& speak) {
   MakeRoomFor(bytes.size());
   appended_.Clear();
   lines_.Append(bytes, &text_, &appended_);
-  blank_lines_.Compact();
   sentence_ends_.Compact();
   opener_bound_.Compact();
-  for (const size_t at : appended_.blank_lines) blank_lines_.PushBack(text_first_ + at);
   // The last byte of a line that is still arriving may be a terminator whose
   // follower has not come yet; at the end of a line, the end of the text
   // follows it.
   JudgeUpTo(lines_.InLine() ? End() - 1 : End());
   size_t passed = 1;  // judged_[passed - 1] is the last terminator so far
   // The cuts below leave the text where it is until the next piece, so the
-  // line ends, offsets in it, stay true.
-  for (const size_t line_end : appended_.line_ends) {
-    const uint64_t last = text_first_ + line_end - 1;
+  // line ends stay true.
+  for (const uint64_t last : appended_.line_ends) {
     passed = PassJudgedUpTo(passed, last);
     const JudgedTerminator& t = judged_[passed - 1];
     SearchLine({last, t.position, t.followed}, true, speak);
@@ -83,10 +86,6 @@ void SentenceCutter::Finish(const ChunkSink& speak) {
   if (!lines_.Finish()) return;
   JudgeUpTo(End());
   SearchLine({End(), last_terminator_, last_followed_}, true, speak);
-}
-
-std::string_view SentenceCutter::Pending() const {
-  return text_.view().substr(static_cast<size_t>(front_ + 1 - text_first_));
 }
 
 void SentenceCutter::MakeRoomFor(size_t more) {
@@ -108,7 +107,7 @@ void SentenceCutter::MakeRoomFor(size_t more) {
 void SentenceCutter::JudgeUpTo(uint64_t last) {
   judged_.clear();
   judged_.push_back({last_terminator_, last_followed_});
-  scanner_.Walk(Window(), last, [&](const Terminator& t) {
+  scanner_.Walk(text_.view(), last, [&](const Terminator& t) {
     judged_.push_back({t.position, t.followed});
     if (t.EndsSentenceAfter(front_)) {
       sentence_ends_.PushBack(t.position);
@@ -143,39 +142,31 @@ size_t SentenceCutter::PassJudgedUpTo(size_t passed, uint64_t last) const {
 // line has been appended starts at the front; each later one where the last
 // cut says.
 void SentenceCutter::SearchLine(const LineEnd& line, bool line_complete, const ChunkSink& speak) {
+  const std::string_view text = text_.view().substr(0, static_cast<size_t>(line.last));
+  auto first_end_after = [&](uint64_t after) { return FirstSentenceEndAfter(after, line); };
   for (;;) {
-    uint64_t end = FirstSentenceEndAfter(search_after_, line.last);
-    if (end == 0) {
-      // Until the line is complete, more of it may still bring a sentence end.
-      if (!line_complete) return;
-      if (StartsOverFromFront(line)) end = FirstSentenceEndAfter(front_, line.last);
-      if (end == 0) break;
-    }
-    CutAt(end, speak);
+    const uint64_t cut =
+        FindCut(text, front_, search_after_, line_complete, classes_, first_end_after);
+    if (cut == 0) break;
+    CutAt(cut, speak);
   }
-  // This line's searches are over; the next line's first one starts at the
-  // front.
-  search_after_ = front_;
+  // A complete line's searches are over, and the next line's first one
+  // starts at the front. A line still arriving is searched on from here once
+  // more of it has come, which may bring the sentence end not found yet.
+  if (line_complete) search_after_ = front_;
 }
 
-// A search that runs out behind a terminator without a follower starts over
-// from the front, unless the pending text begins with a space or a CR (an
-// empty one reads as a space). Its terminators all lie after where it began,
-// so the search met the line's last terminator last.
-bool SentenceCutter::StartsOverFromFront(const LineEnd& line) const {
-  if (line.last_terminator <= search_after_ || line.last_followed) return false;
-  if (front_ == line.last) return false;
-  return !classes_.Is(Window().At(front_ + 1), kFollower);
-}
-
-// The first sentence end after |after| and up to |last|, 0 if none.
-uint64_t SentenceCutter::FirstSentenceEndAfter(uint64_t after, uint64_t last) const {
+// The first sentence end after |after| and up to the line's last byte. The
+// terminators of a search all lie after where it began, so when it finds
+// none, the last one it met is the line's last one.
+SearchResult SentenceCutter::FirstSentenceEndAfter(uint64_t after, const LineEnd& line) const {
+  SearchResult found;
+  found.ran_out_unfollowed = line.last_terminator > after && !line.last_followed;
   // A search that begins after a cut mostly begins beyond the line already.
-  if (after >= last) return 0;
-  uint64_t found = 0;
+  if (after >= line.last) return found;
   const uint64_t* end =
       FirstAbove(sentence_ends_.begin(), sentence_ends_.end(), after, [](uint64_t p) { return p; });
-  if (end != sentence_ends_.end() && *end <= last) found = *end;
+  if (end != sentence_ends_.end() && *end <= line.last) found.end = *end;
   // Openers only grow along the text, so if the first bound terminator after
   // |after| still has its opener, so do all later ones; and while the first
   // one held has, no search is needed.
@@ -183,24 +174,17 @@ uint64_t SentenceCutter::FirstSentenceEndAfter(uint64_t after, uint64_t last) co
   const OpenerBound* bound =
       FirstAbove(opener_bound_.begin(), opener_bound_.end(), std::max(after, front_),
                  [](const OpenerBound& e) { return e.position; });
-  if (bound != opener_bound_.end() && bound->opener <= front_ && bound->position <= last &&
-      (found == 0 || bound->position < found)) {
-    found = bound->position;
+  if (bound != opener_bound_.end() && bound->opener <= front_ && bound->position <= line.last &&
+      (found.end == 0 || bound->position < found.end)) {
+    found.end = bound->position;
   }
   return found;
 }
 
-void SentenceCutter::CutAt(uint64_t end, const ChunkSink& speak) {
-  const std::string_view pending = Pending();
-  uint64_t length = end - front_;
-  // The paragraph rule: the first blank line of the pending text that ends
-  // at or before the cut moves the cut back to its last byte.
-  blank_lines_.DropUpTo(front_);
-  if (!blank_lines_.Empty() && blank_lines_.Front() + 3 <= end) {
-    length = blank_lines_.Front() + 3 - front_;
-  }
-  speak(pending.substr(0, static_cast<size_t>(length)));
-  front_ += length;
+void SentenceCutter::CutAt(uint64_t cut, const ChunkSink& speak) {
+  const uint64_t length = cut - front_;
+  speak(Pending().substr(0, static_cast<size_t>(length)));
+  front_ = cut;
   // The loop passes the length of this cut unchanged as the position of its
   // next search, which counts from the new front: so the search starts
   // |length| bytes after it, and not at the front itself.
@@ -214,11 +198,15 @@ void SentenceCutter::CutAt(uint64_t end, const ChunkSink& speak) {
 // pieces, when what is left behind it is mostly the end of one line, not the
 // rest of a piece.
 void SentenceCutter::DropCutText() {
-  const uint64_t consumed = front_ + 1 - text_first_;
-  if (consumed >= kCompactAfter && consumed * 2 >= text_.size()) {
-    text_.EraseFront(static_cast<size_t>(consumed));
-    text_first_ = front_ + 1;
-  }
+  const uint64_t dropped = front_;
+  if (dropped < kCompactAfter || dropped * 2 < text_.size()) return;
+  text_.EraseFront(static_cast<size_t>(dropped));
+  scanner_.DropFront(dropped);
+  sentence_ends_.DropFront(dropped);
+  opener_bound_.DropFront(dropped);
+  search_after_ -= dropped;
+  last_terminator_ = Down(last_terminator_, dropped);
+  front_ = 0;
 }
 
 }  // namespace voxira

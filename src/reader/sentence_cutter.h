@@ -11,6 +11,7 @@
 
 #include "reader/byte_buffer.h"
 #include "reader/char_classes.h"
+#include "reader/cut_rules.h"
 #include "reader/line_assembler.h"
 #include "reader/terminator_scanner.h"
 
@@ -21,8 +22,8 @@ namespace voxira {
 // from the front; after each cut of p bytes, a search from byte p + 1 of what
 // is left; until a search finds nothing. The line assembler builds the text,
 // the terminator scanner judges each terminator once as it arrives, and the
-// cutter applies the loop's rules: where each search starts, when a search
-// starts over from the front, and the blank lines that move a cut back.
+// cutter keeps the verdicts at hand for the searches, which follow the rules
+// of cut_rules.h.
 //
 // Chunks are handed out as soon as they are certain, also while a long line
 // is still arriving, so the text held stays small unless no cut is found.
@@ -54,7 +55,7 @@ class SentenceCutter {
   bool TextEnded() const { return lines_.TextEnded(); }
 
   // The pending text: everything appended that no chunk took.
-  std::string_view Pending() const;
+  std::string_view Pending() const { return text_.view().substr(static_cast<size_t>(front_)); }
 
  private:
   // A followed terminator that the one-letter or vowel rule rejects because
@@ -82,6 +83,17 @@ class SentenceCutter {
   static uint64_t PositionOf(uint64_t position) { return position; }
   static uint64_t PositionOf(const OpenerBound& bound) { return bound.position; }
 
+  // |position| once the first |count| bytes of the text are dropped; 0 when
+  // it was one of them.
+  static uint64_t Down(uint64_t position, uint64_t count) {
+    return position > count ? position - count : 0;
+  }
+  static void MoveDown(uint64_t* position, uint64_t count) { *position -= count; }
+  static void MoveDown(OpenerBound* bound, uint64_t count) {
+    bound->position -= count;
+    bound->opener = Down(bound->opener, count);
+  }
+
   // Items at ascending positions, in the order they were added, dropped from
   // the front. An end mark, at a position beyond any in a text, stays behind
   // the last item, so that dropping needs no test for the end.
@@ -97,6 +109,9 @@ class SentenceCutter {
     void DropUpTo(uint64_t position);
     // Gives back the room of the items dropped, once they are most of it.
     void Compact();
+    // The first |count| bytes of the text, which hold none of the items
+    // left, are dropped: the items' positions move down by as many.
+    void DropFront(uint64_t count);
     bool Empty() const { return head_ + 1 == items_.size(); }
     // The end mark when empty.
     const T& Front() const { return items_[head_]; }
@@ -118,33 +133,30 @@ class SentenceCutter {
   void JudgeUpTo(uint64_t last);
   size_t PassJudgedUpTo(size_t passed, uint64_t last) const;
   void SearchLine(const LineEnd& line, bool line_complete, const ChunkSink& speak);
-  bool StartsOverFromFront(const LineEnd& line) const;
-  uint64_t FirstSentenceEndAfter(uint64_t after, uint64_t last) const;
-  void CutAt(uint64_t end, const ChunkSink& speak);
+  SearchResult FirstSentenceEndAfter(uint64_t after, const LineEnd& line) const;
+  void CutAt(uint64_t cut, const ChunkSink& speak);
   void DropCutText();
-  uint64_t End() const { return text_first_ + text_.size() - 1; }
-  TextWindow Window() const { return TextWindow{text_.view(), text_first_}; }
+  uint64_t End() const { return text_.size(); }
 
   const CharClasses classes_;
   LineAssembler lines_;
-  TerminatorScanner scanner_;
+  TerminatorScanner<> scanner_;
 
-  // Positions count from 1 over everything appended so far. text_ holds the
-  // bytes from |text_first_| on; those after |front_| (the last byte cut off)
-  // are the pending text.
+  // Every position in the text is a 1-based position in text_, which holds
+  // the pending text behind the |front_| bytes that have been cut off but not
+  // yet dropped. Dropping them moves every position down by as many.
   ByteBuffer text_;
-  uint64_t text_first_ = 1;
   uint64_t front_ = 0;
+
+  // The text's size that the file is expected to give, and how much of it
+  // has been fed so far.
   uint64_t expected_size_ = 0;
   uint64_t fed_ = 0;
 
   // What the piece being fed made: its line ends, and the terminators judged
-  // in it, behind the last one before it and ahead of an end mark.
+  // in it, behind the last one before it and ahead of end marks.
   AppendedLines appended_;
   std::vector<JudgedTerminator> judged_;
-
-  // Where the blank lines after the front begin.
-  Queue<uint64_t> blank_lines_;
 
   // Where the current search begins: after this position.
   uint64_t search_after_ = 0;

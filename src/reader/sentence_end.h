@@ -21,11 +21,6 @@ namespace voxira {
 int32_t FindSentenceEnd(std::string_view text, int32_t position,
                         const CharClasses& classes = CharClasses());
 
-// The paragraph rule: |cut| (a position in |text|), or the position of the
-// last byte of the first blank line (CR LF CR LF) of |text| when that blank
-// line ends at or before |cut|.
-uint64_t MoveBackToParagraphBreak(std::string_view text, uint64_t cut);
-
 }  // namespace voxira
 
 #endif  // VOXIRA_SRC_READER_SENTENCE_END_H_

@@ -5,6 +5,11 @@
 // char_classes.h, sixteen bytes at a time where the processor allows and one
 // at a time otherwise. Each set is given as the string that defines it, so
 // the sets are written nowhere else. Positions here are 0-based offsets.
+//
+// Every search takes a Path. The program uses the fast one; the one that
+// looks at a byte at a time is what a processor without SSE2 runs, and it
+// stays selectable everywhere so that tests can hold the two to the same
+// answers on any input.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +28,11 @@ namespace voxira {
 namespace simd {
 
 constexpr size_t kNone = std::string_view::npos;
+
+enum class Path {
+  kFast,    // sixteen bytes at a time where the processor allows it
+  kScalar,  // one byte at a time
+};
 
 template <const char* kSet, size_t... I>
 constexpr bool IsMemberOf(char c, std::index_sequence<I...>) {
@@ -74,11 +84,11 @@ inline unsigned MaskOf(const char* at) {
 // Bit i is set when byte i of the |count| bytes at |data| (at most 64) is
 // in the set. A whole 64 are looked at as four times sixteen, so that a
 // search takes one branch for the lot.
-template <const char* kSet>
+template <const char* kSet, Path kPath = Path::kFast>
 inline uint64_t MaskOf64(const char* data, size_t count) {
   uint64_t mask = 0;
 #if defined(__SSE2__)
-  if (count == 64) {
+  if (kPath == Path::kFast && count == 64) {
     for (size_t k = 0; k < 4; ++k) {
       mask |= static_cast<uint64_t>(MaskOf<kSet>(data + 16 * k)) << (16 * k);
     }
@@ -93,11 +103,11 @@ inline uint64_t MaskOf64(const char* data, size_t count) {
 
 // The offset of the last byte of |size| at |data| that is in the set, or
 // kNone.
-template <const char* kSet>
+template <const char* kSet, Path kPath = Path::kFast>
 inline size_t FindLastOf(const char* data, size_t size) {
   size_t end = size;
 #if defined(__SSE2__)
-  if (size >= 16) {
+  if (kPath == Path::kFast && size >= 16) {
     for (; end >= 16; end -= 16) {
       const unsigned mask = MaskOf<kSet>(data + end - 16);
       if (mask != 0) return end - 16 + static_cast<size_t>(31 - __builtin_clz(mask));
@@ -115,27 +125,40 @@ inline size_t FindLastOf(const char* data, size_t size) {
   return kNone;
 }
 
+// True when |c| upper-cases, by plain ASCII upper-casing, to one of
+// kUpperVowels.
+constexpr bool IsAsciiVowel(char c) { return IsMember<kUpperVowels>(UpperCaseAsciiByte(c)); }
+
 // The openers and the ASCII vowels among the sixteen bytes at |block|, as
-// bit masks (bit i for byte i); false where the processor cannot look at
-// sixteen bytes at once.
+// bit masks (bit i for byte i). The fast path answers false where the
+// processor cannot look at sixteen bytes at once, and the caller then
+// searches back from the terminator for the word's opener instead; the
+// scalar path makes the masks a byte at a time, for the tests.
+template <Path kPath = Path::kFast>
 inline bool WordMasks(const char* block, unsigned* openers, unsigned* vowels) {
 #if defined(__SSE2__)
-  *openers = MaskOf<kOpeners>(block);
-  *vowels = MaskOf<kUpperVowels, true>(block);
-  return true;
-#else
-  (void)block;
-  *openers = *vowels = 0;
-  return false;
+  if (kPath == Path::kFast) {
+    *openers = MaskOf<kOpeners>(block);
+    *vowels = MaskOf<kUpperVowels, true>(block);
+    return true;
+  }
 #endif
+  *openers = *vowels = 0;
+  if (kPath == Path::kFast) return false;
+  for (unsigned i = 0; i < 16; ++i) {
+    if (IsMember<kOpeners>(block[i])) *openers |= 1u << i;
+    if (IsAsciiVowel(block[i])) *vowels |= 1u << i;
+  }
+  return true;
 }
 
 // True when one of the |size| bytes at |data| upper-cases, by plain ASCII
 // upper-casing, to one of kUpperVowels.
+template <Path kPath = Path::kFast>
 inline bool HasAsciiVowel(const char* data, size_t size) {
   size_t at = 0;
 #if defined(__SSE2__)
-  if (size >= 16) {
+  if (kPath == Path::kFast && size >= 16) {
     for (; size - at >= 16; at += 16) {
       if (MaskOf<kUpperVowels, true>(data + at) != 0) return true;
     }
@@ -144,18 +167,19 @@ inline bool HasAsciiVowel(const char* data, size_t size) {
   }
 #endif
   for (; at < size; ++at) {
-    if (IsMember<kUpperVowels>(UpperCaseAsciiByte(data[at]))) return true;
+    if (IsAsciiVowel(data[at])) return true;
   }
   return false;
 }
 
 // The offset of the first paragraph break (kParagraphBreak) in the |size|
 // bytes at |data|, or kNone.
+template <Path kPath = Path::kFast>
 inline size_t FindParagraphBreak(const char* data, size_t size) {
   static_assert(sizeof(kParagraphBreak) == 5, "a paragraph break is four bytes");
   size_t at = 0;
 #if defined(__SSE2__)
-  for (; size - at >= 19; at += 16) {
+  for (; kPath == Path::kFast && size - at >= 19; at += 16) {
     const char* p = data + at;
     auto is = [p](int k) {
       return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)),

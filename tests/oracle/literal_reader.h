@@ -3,7 +3,8 @@
 
 // Word-for-word transcriptions of the sentence splitter and of the reading
 // loop, written for obviousness rather than speed. The fast code in
-// src/reader must give exactly the same answers.
+// src/reader must give exactly the same answers, under the same upper-casing
+// for the vowel test (plain ASCII unless one is given).
 
 #include <cstdint>
 #include <cstring>
@@ -11,13 +12,15 @@
 #include <vector>
 
 #include "common/text.h"
+#include "oracle/upper_casings.h"
 
 namespace voxira {
 namespace oracle {
 
 // The splitter, step by step, positions 1-based, T[n + 1] reading as a
 // space. A second restart from position 1 within one call gives 0.
-inline int32_t FindSentenceEnd(const std::string& t, int32_t position) {
+inline int32_t FindSentenceEnd(const std::string& t, int32_t position,
+                               UpperCasing upper_case = UpperCaseAscii) {
   const int64_t n = static_cast<int64_t>(t.size());
   auto at = [&](int64_t i) -> char {
     return (i >= 1 && i <= n) ? t[static_cast<size_t>(i - 1)] : ' ';
@@ -51,7 +54,7 @@ step1:
     // step 4
     if (q == p - 2) goto step1;
     std::string word = t.substr(static_cast<size_t>(q - 1), static_cast<size_t>(p - q));
-    UpperCaseAscii(&word);
+    upper_case(&word);
     if (word.find_first_of("AEIOUY") == std::string::npos) goto step1;
   }
 step5:
@@ -64,7 +67,8 @@ step5:
 // The reading loop over the bytes of a whole file: the chunks handed to the
 // speech routine in order, and then what was left, when it holds more than
 // spaces, tabs, CRs and LFs.
-inline std::vector<std::string> ReadAloud(const std::string& file) {
+inline std::vector<std::string> ReadAloud(const std::string& file,
+                                          UpperCasing upper_case = UpperCaseAscii) {
   size_t at = 0;
   auto at_end = [&] { return at >= file.size() || file[at] == '\x1a'; };
   auto read_line = [&] {
@@ -95,11 +99,11 @@ inline std::vector<std::string> ReadAloud(const std::string& file) {
         replaced += c;
     }
     pending = pending + "\r\n" + replaced;
-    int32_t p = FindSentenceEnd(pending, 0);
+    int32_t p = FindSentenceEnd(pending, 0, upper_case);
     while (p > 0) {
       const std::string chunk = pending.substr(0, p);
       pending.erase(0, p);
-      const int32_t next = FindSentenceEnd(pending, p);
+      const int32_t next = FindSentenceEnd(pending, p, upper_case);
       spoken.push_back(chunk);
       p = next;
     }

@@ -10,6 +10,7 @@
 #include "oracle/literal_decoder.h"
 #include "oracle/literal_reader.h"
 #include "oracle/random_text.h"
+#include "oracle/upper_casings.h"
 #include "reader/sentence_cutter.h"
 #include "speech/speak_text.h"
 
@@ -39,6 +40,19 @@ class FileReaderTest : public ::testing::Test {
     ReadFileThrough("f.txt", f.platform);
     EXPECT_EQ(f.files.open_files, 0);
     return f.voices.spoken;
+  }
+
+  // The same through ReadFileAloud itself, with |upper_case| for the vowel
+  // test.
+  Chunks ReadAloudWith(const std::string& contents, oracle::UpperCasing upper_case,
+                       size_t max_read = 0) {
+    FakePlatform f;
+    f.files.AddFile("f.txt", contents).max_read = max_read;
+    Chunks spoken;
+    ReadFileAloud("f.txt", f.files, upper_case,
+                  [&](std::string_view chunk) { spoken.emplace_back(chunk); });
+    EXPECT_EQ(f.files.open_files, 0);
+    return spoken;
   }
 
   FakePlatform fake;
@@ -235,6 +249,10 @@ std::string RandomFile(std::mt19937& random, size_t max_length) {
       "\xff",
       "I see",
       " A. ",
+      "i",
+      "mi",
+      "\xfd",
+      "k\xfdr",
   };
   return oracle::RandomMix(random, pieces, max_length);
 }
@@ -247,6 +265,61 @@ TEST_F(FileReaderTest, AgreesWithTheLiteralLoopOnRandomFiles) {
     const size_t max_read = read_size(random);
     ASSERT_EQ(ReadAloud(contents, max_read), oracle::ReadAloud(contents))
         << testing::PrintToString(contents) << " read " << max_read << " at a time";
+  }
+}
+
+// The vowel test reads the upper-casing it is handed: under Turkish rules i
+// upper-cases to 0xDD, no vowel, and dotless 0xFD to I, a vowel; Western
+// capitals of accented letters are no vowels, as in ASCII.
+TEST_F(FileReaderTest, TheReaderWithNonAsciiUpperCasing) {
+  const oracle::UpperCasing ascii = UpperCaseAscii;
+  const oracle::UpperCasing western = oracle::UpperCaseBytes<oracle::UpperWesternByte>;
+  const oracle::UpperCasing turkish = oracle::UpperCaseBytes<oracle::UpperTurkishByte>;
+  struct Case {
+    const char* casing;
+    oracle::UpperCasing upper;
+    std::string contents;
+    Chunks spoken;
+  } cases[] = {
+      {"ASCII", ascii, "Bir mi. Evet.", {"\r\nBir mi.", " Evet."}},
+      {"Turkish", turkish, "Bir mi. Evet.", {"\r\nBir mi. Evet."}},
+      {"ASCII", ascii, "Bu k\xfdr. Son.", {"\r\nBu k\xfdr. Son."}},
+      {"Turkish", turkish, "Bu k\xfdr. Son.", {"\r\nBu k\xfdr.", " Son."}},
+      // A word longer than sixteen bytes, whose opener lies further back.
+      {"ASCII",
+       ascii,
+       "O (mmmmmmmmmmmmmmmmmmmmmi. Ok.",
+       {"\r\nO (mmmmmmmmmmmmmmmmmmmmmi.", " Ok."}},
+      {"Turkish",
+       turkish,
+       "O (mmmmmmmmmmmmmmmmmmmmmi. Ok.",
+       {"\r\nO (mmmmmmmmmmmmmmmmmmmmmi. Ok."}},
+      {"Western", western, "Le th\xe9. Oui.", {"\r\nLe th\xe9. Oui."}},
+      {"Western", western, "Un caf\xe9. Bon.", {"\r\nUn caf\xe9.", " Bon."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.casing) + " " + testing::PrintToString(c.contents));
+    EXPECT_EQ(ReadAloudWith(c.contents, c.upper), c.spoken);
+    EXPECT_EQ(ReadAloudWith(c.contents, c.upper, 1), c.spoken);
+    EXPECT_EQ(oracle::ReadAloud(c.contents, c.upper), c.spoken);
+  }
+  // On random files and long ones the reader agrees with the literal loop
+  // under each upper-casing.
+  std::mt19937 random(1254);
+  std::uniform_int_distribution<size_t> read_size(0, 9);
+  std::string long_text;
+  while (long_text.size() < 200 * 1024)
+    long_text += RandomFile(random, 80) + " mi. k\xfdr. Ok.\r\n";
+  for (const oracle::NamedUpperCasing& casing : oracle::kUpperCasings) {
+    SCOPED_TRACE(casing.name);
+    for (int i = 0; i < 1500; ++i) {
+      const std::string contents = RandomFile(random, i % 10 == 0 ? 1000 : 120);
+      const size_t max_read = read_size(random);
+      ASSERT_EQ(ReadAloudWith(contents, casing.upper, max_read),
+                oracle::ReadAloud(contents, casing.upper))
+          << testing::PrintToString(contents) << " read " << max_read << " at a time";
+    }
+    EXPECT_EQ(ReadAloudWith(long_text, casing.upper), oracle::ReadAloud(long_text, casing.upper));
   }
 }
 
@@ -265,8 +338,13 @@ TEST_F(FileReaderTest, AgreesWithTheLiteralLoopOnLongTexts) {
   for (int k = 1; short_lines.size() < 200 * 1024; ++k) {
     short_lines += "Line " + std::to_string(k) + " is here.\r\n";
   }
+  // Abbreviations whose opener, the space before a blank line, goes with the
+  // cut that the blank line moves back: they then end a sentence, also
+  // after the cut text has been dropped.
+  std::string cut_openers;
+  while (cut_openers.size() < 200 * 1024) cut_openers += "Hi \r\n\r\nMr. Ok. x\r\n";
   for (const std::string* contents :
-       std::vector<const std::string*>{&prose, &lf_line, &no_end, &short_lines}) {
+       std::vector<const std::string*>{&prose, &lf_line, &no_end, &short_lines, &cut_openers}) {
     EXPECT_EQ(ReadAloud(*contents), oracle::ReadAloud(*contents));
   }
 }

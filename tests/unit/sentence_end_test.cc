@@ -7,6 +7,8 @@
 #include "common/text.h"
 #include "oracle/literal_reader.h"
 #include "oracle/random_text.h"
+#include "oracle/upper_casings.h"
+#include "reader/file_reader.h"
 
 namespace voxira {
 namespace {
@@ -48,6 +50,10 @@ TEST(FindSentenceEndTest, CutsWhereTheRulesSay) {
       {"First line. Pi is 3.14", 11, 11},
       {" Pi is 3.14", 0, 0},
       {"~Pi is 3.14", 0, 0},
+      // The same after a cut: the sentence end before the search position
+      // is not gone back to, since the text begins with a space or a CR.
+      {" One two. Pi is 3.14", 10, 0},
+      {"~One two. Pi is 3.14", 11, 0},
       {"", 0, 0},
       // Outside the callers' promise: the search gives up instead of
       // starting over again and again.
@@ -91,21 +97,25 @@ std::string RandomText(std::mt19937& random, size_t max_length) {
       " ",    " ",    "  ",       ".",  ".",  ":",    "!",
       "?",    "...",  "(",        "[",  "{",  ")",    "\r",
       "\n",   "\r\n", "\r\n\r\n", "\t", "3",  "\x1a", std::string(1, '\0'),
-      "\xe9", "\xff", "Word",
+      "\xe9", "\xff", "Word",     "i",  "mi", "\xfd",
   };
   return oracle::RandomMix(random, pieces, max_length);
 }
 
 TEST(FindSentenceEndTest, AgreesWithTheLiteralStepsOnRandomTexts) {
   std::mt19937 random(20070605);
-  for (int i = 0; i < 20000; ++i) {
-    const std::string text = RandomText(random, 40);
-    std::uniform_int_distribution<int32_t> position(-2, static_cast<int32_t>(text.size()) + 2);
-    const int32_t from = i % 3 == 0 ? 0 : position(random);
-    const int32_t got = FindSentenceEnd(text, from);
-    ASSERT_EQ(got, oracle::FindSentenceEnd(text, from))
-        << testing::PrintToString(text) << " from " << from;
-    ASSERT_TRUE(got == 0 || (got >= 1 && got <= static_cast<int32_t>(text.size())));
+  for (const oracle::NamedUpperCasing& casing : oracle::kUpperCasings) {
+    SCOPED_TRACE(casing.name);
+    const CharClasses classes = ClassesFor(casing.upper);
+    for (int i = 0; i < 10000; ++i) {
+      const std::string text = RandomText(random, i % 10 == 0 ? 200 : 40);
+      std::uniform_int_distribution<int32_t> position(-2, static_cast<int32_t>(text.size()) + 2);
+      const int32_t from = i % 3 == 0 ? 0 : position(random);
+      const int32_t got = FindSentenceEnd(text, from, classes);
+      ASSERT_EQ(got, oracle::FindSentenceEnd(text, from, casing.upper))
+          << testing::PrintToString(text) << " from " << from;
+      ASSERT_TRUE(got == 0 || (got >= 1 && got <= static_cast<int32_t>(text.size())));
+    }
   }
 }
 

@@ -1,0 +1,40 @@
+#ifndef VOXIRA_FUZZ_UPPER_CASED_READING_H_
+#define VOXIRA_FUZZ_UPPER_CASED_READING_H_
+
+// The file branch's reading under any of the upper-casings the reader may be
+// handed, for the targets that compare its chunks.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/text.h"
+#include "fuzz_input.h"
+#include "oracle/upper_casings.h"
+#include "reader/file_reader.h"
+#include "scripted_reading.h"
+
+namespace voxira {
+namespace fuzz {
+
+// Reads |file| aloud with |upper_case| for the vowel test, its reads going
+// as |script| says, and returns the chunks. The ASCII upper-casing is the
+// desktop's, so those readings take the whole path of scripted_reading.h and
+// its checks; the others call ReadFileAloud directly, and the checks that do
+// not depend on the upper-casing are left to the ASCII readings.
+inline std::vector<std::string> ReadAloudUpperCased(const std::string& file,
+                                                    const ReadScript& script,
+                                                    oracle::UpperCasing upper_case) {
+  if (upper_case == oracle::kUpperCasings[0].upper) return ReadAloud(file, script);
+  ScriptedFileSystem files(file, script);
+  std::vector<std::string> spoken;
+  ReadFileAloud("f.txt", files, upper_case,
+                [&](std::string_view chunk) { spoken.emplace_back(chunk); });
+  if (files.open_files != 0) Fail("the file was left open");
+  return spoken;
+}
+
+}  // namespace fuzz
+}  // namespace voxira
+
+#endif  // VOXIRA_FUZZ_UPPER_CASED_READING_H_

@@ -5,7 +5,7 @@
 #include <random>
 #include <type_traits>
 
-#include "fakes/fake_platform.h"
+#include "kit/fake_platform.h"
 #include "front/run_command.h"
 #include "oracle/literal_decoder.h"
 #include "oracle/literal_reader.h"

@@ -48,7 +48,8 @@ class FileSystemContractTest : public ::testing::Test {
     std::string all;
     char buffer[5];
     int64_t got;
-    while ((got = file.Read(buffer, sizeof(buffer))) > 0) all.append(buffer, got);
+    while ((got = file.Read(buffer, sizeof(buffer))) > 0)
+      all.append(buffer, static_cast<size_t>(got));
     EXPECT_EQ(got, 0);
     return all;
   }
@@ -157,7 +158,8 @@ TYPED_TEST_P(FileSystemContractTest, ReadingHandsOutEveryByteThenStaysAtTheEnd) 
     all.append(buffer.data(), size);
   }
   int64_t got;
-  while ((got = file->Read(buffer.data(), buffer.size())) > 0) all.append(buffer.data(), got);
+  while ((got = file->Read(buffer.data(), buffer.size())) > 0)
+    all.append(buffer.data(), static_cast<size_t>(got));
   EXPECT_EQ(got, 0);
   EXPECT_EQ(all, contents);
   EXPECT_EQ(file->Read(buffer.data(), buffer.size()), 0);

@@ -10,7 +10,9 @@
 // A fake handed no log writes nothing and only counts, which keeps long
 // readings in fuzz targets and benchmarks cheap.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace voxira {
@@ -20,6 +22,11 @@ using EventLog = std::vector<std::string>;
 
 // |log| without the events that begin with |prefix|.
 EventLog Without(const EventLog& log, const std::string& prefix);
+
+// Adds |what| and then |number| or |text| to |log|. Out of line, so that a
+// fake without a log pays only for its test of the pointer.
+void Record(EventLog& log, const char* what, int64_t number);
+void Record(EventLog& log, const char* what, std::string_view text = {});
 
 }  // namespace fakes
 }  // namespace voxira

@@ -24,13 +24,13 @@ void FakeDesktop::ShowMessageBox(const std::string& text, const std::string& tit
   if (log_ == nullptr) return;
   char hex[16];
   std::snprintf(hex, sizeof(hex), "0x%04x", static_cast<unsigned>(style));
-  log_->push_back("box " + std::string(hex) + " " + title + " | " + text);
+  Record(*log_, "box ", std::string(hex) + " " + title + " | " + text);
 }
 
 void FakeDesktop::Pause(int milliseconds) {
-  if (log_ != nullptr) log_->push_back("pause " + std::to_string(milliseconds));
   paused_ms += milliseconds;
   elapsed_ms += milliseconds;
+  if (log_ != nullptr) Record(*log_, "pause ", milliseconds);
 }
 
 }  // namespace fakes

@@ -179,7 +179,7 @@ std::unique_ptr<OpenFile> FakeFileSystem::OpenForReading(const std::string& name
 }
 
 void FakeFileSystem::Log(const std::string& event) {
-  if (log_ != nullptr) log_->push_back(event);
+  if (log_ != nullptr) Record(*log_, event.c_str());
 }
 
 }  // namespace fakes

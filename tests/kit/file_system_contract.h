@@ -5,11 +5,12 @@
 // against each of them: the POSIX one, the Win32 one and the fake of the test
 // kit. A test file instantiates the suite with a "place" for its file
 // system, a class that
-//   - makes the layout below on construction, each entry by its own
-//     system's means: MakeFile(name, contents, hidden), MakeFolder(name),
-//     and says with Ready() whether it could;
+//   - makes the entries of the layout below by its own system's means:
+//     MakeFile(name, contents, hidden), MakeFolder(name), and says with
+//     Ready() whether it can;
 //   - hands out the file system under test with files();
 //   - turns a name written with '/' into one of its own with Native(name).
+// A real file system's place is a DiskPlace.
 // The layout, in a folder that is the current directory:
 //   plain.txt   "Hello. World"       folder/inside.txt  "Inside."
 //   second.txt  "Second."            secret/.x          "Hidden." (hidden)
@@ -23,11 +24,48 @@
 #include <string>
 #include <vector>
 
+#include "kit/temp_folder.h"
 #include "reader/file_reader.h"
 #include "reader/file_system.h"
 
 namespace voxira {
 namespace kit {
+
+// The place of the file system of the platform the tests are built for: a
+// temporary folder, made the current directory. The platform says how it
+// hides a file.
+class DiskPlace {
+ public:
+  explicit DiskPlace(char separator) : separator_(separator) {}
+  virtual ~DiskPlace() = default;
+
+  bool Ready() const { return folder_.made() && inside_.entered(); }
+  void MakeFile(const std::string& name, const std::string& contents, bool hidden) {
+    const std::string native = Native(name);
+    EXPECT_TRUE(folder_.Write(native, contents)) << native;
+    if (hidden) Hide(folder_.path() + native);
+  }
+  void MakeFolder(const std::string& name) {
+    EXPECT_TRUE(folder_.MakeFolder(Native(name))) << name;
+  }
+  FileSystem& files() { return *files_; }
+  std::string Native(std::string name) const {
+    for (char& c : name) {
+      if (c == '/') c = separator_;
+    }
+    return name;
+  }
+
+ protected:
+  // Makes the file at |path| a hidden one.
+  virtual void Hide(const std::string& path) = 0;
+
+ private:
+  const char separator_;
+  TempFolder folder_;
+  CurrentFolder inside_{folder_.path()};
+  std::unique_ptr<FileSystem> files_ = FileSystem::Create();
+};
 
 template <typename Place>
 class FileSystemContractTest : public ::testing::Test {

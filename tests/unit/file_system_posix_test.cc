@@ -28,24 +28,13 @@
 namespace voxira {
 namespace {
 
-// The contract's layout in a temporary folder that is the current directory.
 // A name that begins with '.' is what hides an entry here.
-class PosixPlace {
+class PosixPlace : public kit::DiskPlace {
  public:
-  bool Ready() const { return folder_.made() && inside_.entered(); }
-  void MakeFile(const std::string& name, const std::string& contents, bool hidden) {
-    const std::string last = name.substr(name.rfind('/') + 1);
-    EXPECT_EQ(hidden, last[0] == '.') << name;
-    EXPECT_TRUE(folder_.Write(name, contents)) << name;
-  }
-  void MakeFolder(const std::string& name) { EXPECT_TRUE(folder_.MakeFolder(name)) << name; }
-  FileSystem& files() { return *files_; }
-  std::string Native(const std::string& name) const { return name; }
+  PosixPlace() : DiskPlace('/') {}
 
- private:
-  kit::TempFolder folder_;
-  kit::CurrentFolder inside_{folder_.path()};
-  std::unique_ptr<FileSystem> files_ = FileSystem::Create();
+ protected:
+  void Hide(const std::string& path) override { EXPECT_EQ(path[path.rfind('/') + 1], '.') << path; }
 };
 
 }  // namespace

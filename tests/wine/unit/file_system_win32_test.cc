@@ -18,33 +18,15 @@
 namespace voxira {
 namespace {
 
-// The contract's layout in a temporary folder that is the current directory,
-// hidden entries by their attribute.
-class Win32Place {
+// An attribute is what hides an entry here.
+class Win32Place : public kit::DiskPlace {
  public:
-  bool Ready() const { return folder_.made() && inside_.entered(); }
-  void MakeFile(const std::string& name, const std::string& contents, bool hidden) {
-    const std::string path = folder_.path() + Native(name);
-    EXPECT_TRUE(folder_.Write(Native(name), contents)) << path;
-    if (hidden) {
-      EXPECT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN)) << path;
-    }
-  }
-  void MakeFolder(const std::string& name) {
-    EXPECT_TRUE(folder_.MakeFolder(Native(name))) << name;
-  }
-  FileSystem& files() { return *files_; }
-  std::string Native(std::string name) const {
-    for (char& c : name) {
-      if (c == '/') c = '\\';
-    }
-    return name;
-  }
+  Win32Place() : DiskPlace('\\') {}
 
- private:
-  kit::TempFolder folder_;
-  kit::CurrentFolder inside_{folder_.path()};
-  std::unique_ptr<FileSystem> files_ = FileSystem::Create();
+ protected:
+  void Hide(const std::string& path) override {
+    EXPECT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN)) << path;
+  }
 };
 
 }  // namespace

@@ -184,9 +184,18 @@ int Chunks(int argc, char** argv) {
   std::unique_ptr<FileSystem> files = FileSystem::Create();
   fakes::FakeVoiceFactory voices(count_only ? nullptr : &log);
   voices.keep_texts = false;
-  Platform platform{desktop, *files, voices};
   gEngineFailed = 0;
-  if (MatchesExistingFile(name, *files)) ReadFileThrough(name, platform);
+  // Each chunk is printed once it has been spoken, as the file is read, so
+  // that a reading can be watched (and held up) through the output.
+  if (MatchesExistingFile(name, *files)) {
+    ReadFileAloud(
+        name, *files, [&](std::string* text) { desktop.UpperCase(text); },
+        [&](std::string_view chunk) {
+          SpeakText(chunk, voices, desktop);
+          PrintEvents(log);
+          log.clear();
+        });
+  }
   if (count_only) {
     PrintLine(std::to_string(voices.released) + " " + std::to_string(voices.text_bytes));
   } else {

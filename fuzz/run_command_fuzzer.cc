@@ -1,5 +1,5 @@
 // ExtractCommandTail and RunCommand on any command line or tail, against the
-// recording fakes and a fake file system with a few entries. Every run ends
+// test kit's fakes, with a few entries in the fake file system. Every run ends
 // in exactly one of the four ways (the about box; the two engine error
 // boxes; the file read aloud; the text spoken), returns 0 and releases every
 // voice object it made.
@@ -19,15 +19,20 @@
 #include <string>
 #include <vector>
 
-#include "fakes/fake_platform.h"
-#include "front/about_box.h"
 #include "front/command_tail.h"
 #include "front/run_command.h"
 #include "fuzz_input.h"
+#include "kit/fake_platform.h"
 #include "oracle.h"
+#include "oracle/about_text.h"
 #include "speech/speak_text.h"
 
 namespace {
+
+// The usage request, as the user types it: the tail "?" or "/?" and nothing
+// else, byte for byte. No letter case, spaces or quotes make another tail
+// one: "\"?\"", " ?" and "/? " are texts to speak.
+bool IsUsageTail(const std::string& tail) { return tail == "?" || tail == "/?"; }
 
 bool Contains(const std::vector<std::string>& log, const std::string& event) {
   for (const std::string& e : log) {
@@ -90,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (f.voices.created != f.voices.released) fuzz::Fail("a voice object was not released");
   if (f.files.open_files != 0) fuzz::Fail("a file was left open");
 
-  const std::string about = "box 0x1040 About VOXIRA | " + AboutText();
+  const std::string about = std::string("box 0x1040 About VOXIRA | ") + oracle::kAboutText;
   const std::vector<std::string> engine_failed = {
       "create failed",
       "box 0x2010 VOXIRA ERROR | Speech engine failed to initialize!",
@@ -104,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Fail("more than one end");
   }
 
-  if (showed_about != IsUsageRequest(tail)) fuzz::Fail("about box without a usage request");
+  if (showed_about != IsUsageTail(tail)) fuzz::Fail("about box without a usage request");
   if (showed_about && (f.log.size() != 1 || f.voices.creation_attempts != 0)) {
     fuzz::Fail("the about box did more than show itself");
   }

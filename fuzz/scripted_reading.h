@@ -2,9 +2,9 @@
 #define VOXIRA_FUZZ_SCRIPTED_READING_H_
 
 // The file branch run on a file in memory whose reads are scripted by the
-// fuzzer, with a desktop and a voice that do nothing but count and record,
-// so that large files stay cheap. The header of a fuzz case for it is five
-// bytes:
+// fuzzer, with the test kit's fakes handed no log, so that they do nothing
+// but count and keep the chunks and large files stay cheap. The header of a
+// fuzz case for it is five bytes:
 //   two bytes seeding the read sizes;
 //   one byte for the largest read (0: whatever is asked for);
 //   one byte for a read failure (0: none; n: reads fail once n - 1 units,
@@ -24,11 +24,11 @@
 #include "front/platform.h"
 #include "front/run_command.h"
 #include "fuzz_input.h"
+#include "kit/fake_desktop.h"
+#include "kit/fake_file_system.h"
+#include "kit/fake_voices.h"
 #include "oracle.h"
-#include "reader/file_reader.h"
-#include "reader/file_system.h"
 #include "speech/speak_text.h"
-#include "speech/voice.h"
 
 namespace voxira {
 namespace fuzz {
@@ -58,113 +58,31 @@ inline int64_t SizeHintFor(size_t length, uint8_t shape) {
   return hints[shape & 3];
 }
 
-// A file in memory whose reads return as few bytes as the script says.
-class ScriptedFile : public OpenFile {
- public:
-  ScriptedFile(const std::string& contents, const ReadScript& script, int* open_files)
-      : contents_(contents), script_(script), sizes_(script.seed), open_files_(open_files) {
-    ++*open_files_;
-  }
-  ~ScriptedFile() override { --*open_files_; }
-
-  int64_t SizeHint() const override { return script_.size_hint; }
-
-  int64_t Read(char* buffer, size_t size) override {
-    if (size == 0) Fail("read of zero bytes");
-    if (at_ >= script_.fail_after) return -1;
-    size_t n = std::min({size, contents_.size() - at_, script_.fail_after - at_});
-    if (script_.largest != 0) n = std::min<size_t>(n, 1 + sizes_.Below(script_.largest));
-    contents_.copy(buffer, n, at_);
-    at_ += n;
-    return static_cast<int64_t>(n);
-  }
-
- private:
-  const std::string& contents_;
-  const ReadScript script_;
-  Sequence sizes_;
-  int* open_files_;
-  size_t at_ = 0;
-};
-
-// One file, "f.txt", opened as a ScriptedFile.
-class ScriptedFileSystem : public FileSystem {
- public:
-  ScriptedFileSystem(const std::string& contents, const ReadScript& script)
-      : contents_(contents), script_(script) {}
-
-  std::string SearchPatternFor(const std::string& name) const override { return name; }
-  std::unique_ptr<DirectorySearch> FindFirst(const std::string&, FoundEntry*) override {
-    Fail("the reader searched");
-  }
-  void KeepUntilShutdown(std::unique_ptr<DirectorySearch>) override {}
-  std::unique_ptr<OpenFile> OpenForReading(const std::string& name) override {
-    if (name != "f.txt" || ++opens != 1) Fail("opened another name, or twice");
-    return std::unique_ptr<OpenFile>(new ScriptedFile(contents_, script_, &open_files));
-  }
-
-  int opens = 0;
-  int open_files = 0;
-
- private:
-  const std::string& contents_;
-  const ReadScript script_;
-};
-
-// A desktop that never pauses and shows no box.
-class QuietDesktop : public Desktop {
- public:
-  LocalTime Now() override { return LocalTime{}; }
-  void UpperCase(std::string* text) override { UpperCaseAscii(text); }
-  void ShowMessageBox(const std::string&, const std::string&, uint32_t) override {
-    Fail("a message box while reading");
-  }
-  void Pause(int) override {}
-  int64_t Milliseconds() override { return 0; }
-};
-
-// Voices that are done at once and record what they were given.
-class RecordingVoices : public VoiceFactory {
- public:
-  class RecordingVoice : public Voice {
-   public:
-    explicit RecordingVoice(RecordingVoices* voices) : voices_(voices) {}
-    ~RecordingVoice() override { ++voices_->released; }
-    bool Speak(std::string_view text) override {
-      voices_->spoken.emplace_back(text);
-      return true;
-    }
-    bool WaitUntilDone(int, bool* finished) override {
-      *finished = true;
-      return true;
-    }
-
-   private:
-    RecordingVoices* voices_;
-  };
-
-  std::unique_ptr<Voice> CreateVoice() override {
-    ++created;
-    return std::unique_ptr<Voice>(new RecordingVoice(this));
-  }
-
-  int created = 0;
-  int released = 0;
-  std::vector<std::string> spoken;
-};
-
 // Reads |file| aloud as the reads of |script| hand it out and returns the
 // chunks spoken, after checking what every reading must hold: the file is
 // closed, every voice released, and the chunks joined are the text that was
 // read (decoded as its first bytes say), less at most a blank remainder,
 // which is not spoken.
 inline std::vector<std::string> ReadAloud(const std::string& file, const ReadScript& script) {
-  ScriptedFileSystem files(file, script);
-  QuietDesktop desktop;
-  RecordingVoices voices;
+  // The kit's fakes without a log: they only count and keep the chunks.
+  fakes::FakeDesktop desktop(nullptr);
+  fakes::FakeFileSystem files(nullptr);
+  fakes::FakeVoiceFactory voices(nullptr);
+  fakes::FakeFileSystem::Entry& entry = files.AddFile("f.txt", file);
+  entry.size_hint = script.size_hint;
+  if (script.fail_after != SIZE_MAX)
+    entry.fail_reads_after = static_cast<int64_t>(script.fail_after);
+  Sequence sizes(script.seed);
+  if (script.largest != 0) {
+    entry.read_limit = [&sizes, largest = script.largest] { return 1 + sizes.Below(largest); };
+  }
   Platform platform{desktop, files, voices};
   gEngineFailed = 0;
   ReadFileThrough("f.txt", platform);
+  if (!files.searched.empty()) Fail("the reader searched");
+  if (files.opened != std::vector<std::string>{"f.txt"}) Fail("opened another name, or twice");
+  if (files.empty_reads != 0) Fail("read of zero bytes");
+  if (desktop.boxes != 0) Fail("a message box while reading");
   if (files.open_files != 0) Fail("the file was left open");
   if (voices.created != voices.released) Fail("a voice object was not released");
 

@@ -1,6 +1,7 @@
-// voxira-trace: runs VOXIRA's own routines against a recording stand-in for
-// the desktop and the speech engine, and prints what they did, one event a
-// line, so that the behaviour can be checked from any language.
+// voxira-trace: runs VOXIRA's own routines against the test kit's recording
+// fakes of the desktop and the speech engine (the files are real), and
+// prints what they did, one event a line, so that the behaviour can be
+// checked from any language.
 //
 //   voxira-trace tail                  command line on stdin -> its tail
 //   voxira-trace run [--now YYYY-MM-DDTHH:MM:SS] [--no-engine]
@@ -15,21 +16,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <iostream>
-#include <iterator>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "common/desktop.h"
 #include "front/command_tail.h"
 #include "front/platform.h"
 #include "front/run_command.h"
+#include "kit/event_log.h"
+#include "kit/fake_desktop.h"
+#include "kit/fake_voices.h"
 #include "reader/file_reader.h"
 #include "reader/file_system.h"
 #include "reader/sentence_end.h"
 #include "speech/speak_text.h"
-#include "speech/voice.h"
 
 namespace voxira {
 namespace {
@@ -77,101 +77,32 @@ std::string ReadAllStdin() {
   return all;
 }
 
-class TraceDesktop : public Desktop {
- public:
-  explicit TraceDesktop(const LocalTime* fixed) : fixed_(fixed) {}
-
-  LocalTime Now() override {
-    if (fixed_ != nullptr) return *fixed_;
-    const std::time_t now = std::time(nullptr);
-    return LocalTimeFrom(*std::localtime(&now));
-  }
-  void UpperCase(std::string* text) override { UpperCaseAscii(text); }
-  void ShowMessageBox(const std::string& text, const std::string& title, uint32_t style) override {
-    char hex[16];
-    std::snprintf(hex, sizeof(hex), "0x%04x", static_cast<unsigned>(style));
-    PrintLine("box " + std::string(hex) + " " + Escape(title) + " | " + Escape(text));
-  }
-  void Pause(int) override {}
-  // Pauses take no time here, and its voices are done at once.
-  int64_t Milliseconds() override { return 0; }
-
- private:
-  const LocalTime* fixed_;
-};
-
-// Counts chunks instead of printing them, for benchmarks.
-struct ChunkCount {
-  uint64_t chunks = 0;
-  uint64_t bytes = 0;
-};
-
-// A voice that is done at once. Every SpeakText call that gets as far as the
-// engine creates exactly one, so one "speak" line is printed per call when
-// the voice is released: its text, or nothing for the probe. With the engine
-// missing only the probe gets that far, and it prints its line at once.
-class TraceVoice : public Voice {
- public:
-  explicit TraceVoice(ChunkCount* count) : count_(count) {}
-
-  // One voice is alive at a time, and a file makes one per chunk: keep the
-  // last one's memory for the next rather than going to the heap each time.
-  static void* operator new(size_t size) {
-    if (spare_ != nullptr && size == sizeof(TraceVoice)) return std::exchange(spare_, nullptr);
-    return ::operator new(size);
-  }
-  static void operator delete(void* p, size_t size) {
-    if (spare_ == nullptr && size == sizeof(TraceVoice)) {
-      spare_ = p;
-    } else {
-      ::operator delete(p);
-    }
-  }
-
-  ~TraceVoice() override {
-    if (count_ != nullptr) {
-      ++count_->chunks;
-    } else {
-      PrintLine("speak " + Escape(text_));
-    }
-  }
-  bool Speak(std::string_view text) override {
-    if (count_ != nullptr) {
-      count_->bytes += text.size();
-    } else {
-      text_ = text;
-    }
-    return true;
-  }
-  bool WaitUntilDone(int, bool* finished) override {
-    *finished = true;
-    return true;
-  }
-
- private:
-  ChunkCount* count_;
-  std::string text_;
-  static void* spare_;
-};
-
-void* TraceVoice::spare_ = nullptr;
-
-class TraceVoices : public VoiceFactory {
- public:
-  TraceVoices(bool engine_missing, ChunkCount* count)
-      : engine_missing_(engine_missing), count_(count) {}
-  std::unique_ptr<Voice> CreateVoice() override {
-    if (engine_missing_) {
+// Prints what the fakes wrote to |log|, one line an event, in the trace's
+// terms: every voice object as one "speak" line with the text it was given
+// (none for the probe), also when it could not be made, and every box.
+// Pauses, polls and the file system's own events are left out.
+void PrintEvents(const fakes::EventLog& log) {
+  std::string text;
+  for (const std::string& event : log) {
+    if (event == "create") {
+      text.clear();
+    } else if (event.compare(0, 6, "speak ") == 0) {
+      text = event.substr(6);
+    } else if (event == "release") {
+      PrintLine("speak " + Escape(text));
+    } else if (event == "create failed") {
       PrintLine("speak ");
-      return nullptr;
+    } else if (event.compare(0, 4, "box ") == 0) {
+      PrintLine(Escape(event));
     }
-    return std::unique_ptr<Voice>(new TraceVoice(count_));
   }
+}
 
- private:
-  bool engine_missing_;
-  ChunkCount* count_;
-};
+// The local time now, for a run without --now.
+LocalTime LocalTimeNow() {
+  const std::time_t now = std::time(nullptr);
+  return LocalTimeFrom(*std::localtime(&now));
+}
 
 bool ParseLocalTime(const char* text, LocalTime* t) {
   char extra;
@@ -211,12 +142,17 @@ int Run(int argc, char** argv) {
     }
   }
   const std::string tail = ReadAllStdin();
-  TraceDesktop desktop(have_time ? &fixed : nullptr);
+  fakes::EventLog log;
+  fakes::FakeDesktop desktop(&log);
+  desktop.now = have_time ? fixed : LocalTimeNow();
   std::unique_ptr<FileSystem> files = FileSystem::Create();
-  TraceVoices voices(engine_missing, nullptr);
+  fakes::FakeVoiceFactory voices(&log);
+  voices.script.creation_fails = engine_missing;
+  voices.keep_texts = false;
   Platform platform{desktop, *files, voices};
   gEngineFailed = 0;
   const int32_t code = RunCommand(tail, platform);
+  PrintEvents(log);
   PrintLine("exit " + std::to_string(code));
   return 0;
 }
@@ -240,16 +176,30 @@ int Chunks(int argc, char** argv) {
   }
   if (argc != 1) return Usage();
   const std::string name = argv[0];
-  TraceDesktop desktop(nullptr);
+  // Counting keeps no log and no text, so that a file of any size can be
+  // read in little memory.
+  fakes::EventLog log;
+  fakes::FakeDesktop desktop(count_only ? nullptr : &log);
+  desktop.now = LocalTimeNow();
   std::unique_ptr<FileSystem> files = FileSystem::Create();
-  ChunkCount count;
-  TraceVoices voices(false, count_only ? &count : nullptr);
-  Platform platform{desktop, *files, voices};
+  fakes::FakeVoiceFactory voices(count_only ? nullptr : &log);
+  voices.keep_texts = false;
   gEngineFailed = 0;
-  if (MatchesExistingFile(name, *files)) ReadFileThrough(name, platform);
+  // Each chunk is printed once it has been spoken, as the file is read, so
+  // that a reading can be watched (and held up) through the output.
+  if (MatchesExistingFile(name, *files)) {
+    ReadFileAloud(
+        name, *files, [&](std::string* text) { desktop.UpperCase(text); },
+        [&](std::string_view chunk) {
+          SpeakText(chunk, voices, desktop);
+          PrintEvents(log);
+          log.clear();
+        });
+  }
   if (count_only) {
-    PrintLine(std::to_string(count.chunks) + " " + std::to_string(count.bytes));
+    PrintLine(std::to_string(voices.released) + " " + std::to_string(voices.text_bytes));
   } else {
+    PrintEvents(log);
     PrintLine("exit 0");
   }
   return 0;

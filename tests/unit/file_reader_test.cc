@@ -5,8 +5,8 @@
 #include <random>
 #include <type_traits>
 
-#include "fakes/fake_platform.h"
 #include "front/run_command.h"
+#include "kit/fake_platform.h"
 #include "oracle/literal_decoder.h"
 #include "oracle/literal_reader.h"
 #include "oracle/random_text.h"

@@ -1,6 +1,7 @@
 // Contract tests of the POSIX file system: the real FileSystem::Create() in a
-// temporary folder, held to what the file test and the open promise on every
-// platform.
+// temporary folder, held to the table every file system answers alike, and
+// to what only POSIX has: links, pipes, sockets, devices, names that hold a
+// wildcard, and letter case.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,16 +11,16 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "fakes/fake_platform.h"
 #include "front/run_command.h"
+#include "kit/fake_platform.h"
+#include "kit/file_system_contract.h"
+#include "kit/temp_folder.h"
 #include "reader/file_reader.h"
 #include "reader/file_system.h"
 #include "speech/speak_text.h"
@@ -27,29 +28,39 @@
 namespace voxira {
 namespace {
 
+// A name that begins with '.' is what hides an entry here.
+class PosixPlace : public kit::DiskPlace {
+ public:
+  PosixPlace() : DiskPlace('/') {}
+
+ protected:
+  void Hide(const std::string& path) override { EXPECT_EQ(path[path.rfind('/') + 1], '.') << path; }
+};
+
+}  // namespace
+
+namespace kit {
+INSTANTIATE_TYPED_TEST_SUITE_P(Posix, FileSystemContractTest, PosixPlace);
+}  // namespace kit
+
+namespace {
+
 // Every case runs in a fresh folder, made the current directory so that
 // relative names are resolved against it:
 //   plain.txt    "Hello. World"       folder/inside.txt
-//   link.txt  -> plain.txt            folder/.hidden-only/.x
-//   dangling  -> missing              a*b.txt (a name with a '*' in it)
-//   loop      -> loop                 .hidden, fifo (no writer), socket
+//   link.txt  -> plain.txt            a*b.txt (a name with a '*' in it)
+//   dangling  -> missing              fifo (no writer), socket
+//   loop      -> loop
 class FileSystemPosixTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gEngineFailed = 0;
-    char pattern[] = "/tmp/voxira-fs.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_EQ(getcwd(saved_cwd_, sizeof(saved_cwd_)), saved_cwd_);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-
-    Write("plain.txt", "Hello. World");
-    Write(".hidden", "Hidden.");
-    Write("a*b.txt", "A star.");
-    ASSERT_EQ(mkdir("folder", 0755), 0);
-    Write("folder/inside.txt", "Inside.");
-    ASSERT_EQ(mkdir("folder/.hidden-only", 0755), 0);
-    Write("folder/.hidden-only/.x", "Hidden.");
+    ASSERT_TRUE(folder_.made());
+    ASSERT_TRUE(inside_.entered());
+    ASSERT_TRUE(folder_.Write("plain.txt", "Hello. World"));
+    ASSERT_TRUE(folder_.Write("a*b.txt", "A star."));
+    ASSERT_TRUE(folder_.MakeFolder("folder"));
+    ASSERT_TRUE(folder_.Write("folder/inside.txt", "Inside."));
     ASSERT_EQ(symlink("plain.txt", "link.txt"), 0);
     ASSERT_EQ(symlink("missing", "dangling"), 0);
     ASSERT_EQ(symlink("loop", "loop"), 0);
@@ -65,13 +76,6 @@ class FileSystemPosixTest : public ::testing::Test {
 
   void TearDown() override {
     if (socket_ >= 0) close(socket_);
-    ASSERT_EQ(chdir(saved_cwd_), 0);
-    const std::string remove = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(remove.c_str()), 0);
-  }
-
-  static void Write(const std::string& name, const std::string& contents) {
-    std::ofstream(name, std::ios::binary) << contents;
   }
 
   // Reads all of |file| a few bytes at a time.
@@ -84,54 +88,30 @@ class FileSystemPosixTest : public ::testing::Test {
     return all;
   }
 
+  kit::TempFolder folder_;
+  kit::CurrentFolder inside_{folder_.path()};
   std::unique_ptr<FileSystem> files_ = FileSystem::Create();
-  std::string dir_;
-  char saved_cwd_[4096];
   int socket_ = -1;
 };
 
-TEST_F(FileSystemPosixTest, FileTestAnswersTrueOnlyForVisiblePlainFiles) {
+TEST_F(FileSystemPosixTest, FileTestFollowsLinksAndTakesPipesOnlyByName) {
   struct Case {
     std::string name;
     bool matches;
   } cases[] = {
-      {"plain.txt", true},
-      {"./plain.txt", true},
-      {"folder/../plain.txt", true},
-      {"folder/inside.txt", true},  // relative to the current directory
-      {"link.txt", true},           // links are followed
-      {"PLAIN.TXT", false},         // names are compared exactly
-      {"missing.txt", false},
-      {"folder", false},
-      {".hidden", false},
-      {"fifo", true},  // read as it is written
-      {"socket", false},
-      {"dangling", false},
-      {"loop", false},
-      {"/dev/null", false},
-      {"plain.txt/", false},  // no folder
-      {"", false},
-      {std::string("plain.txt\0.wav", 14), false},  // a NUL would cut the name short
-      // Wildcards in the last component, matched within that one folder.
-      {"pl*n.txt", true},
-      {"plain.tx?", true},
-      {"plain.tx??", false},
-      {"*.txt", true},
-      {"f*", false},               // only the FIFO and the folder: a FIFO only by its name
-      {".hid*", false},            // only a hidden file matches
-      {"fol*/inside.txt", false},  // no wildcards in a folder component
-      {"fold?r/*", false},
-      // A name ending in '/' asks for any visible plain file inside.
-      {"folder/", true},
-      {"folder/.hidden-only/", false},
-      {"missing/", false},
+      {"link.txt", true},    // links are followed
+      {"PLAIN.TXT", false},  // names are compared exactly
+      {"fifo", true},        // read as it is written
+      {"socket", false},    {"dangling", false},   {"loop", false},
+      {"/dev/null", false}, {"plain.tx??", false},  // each '?' is one byte
+      {"f*", false},      // only the FIFO and the folder: a FIFO only by its name
+      {"a*b.txt", true},  // the wildcard matches the star too
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.name));
     EXPECT_EQ(MatchesExistingFile(c.name, *files_), c.matches);
   }
-  const std::string absolute = dir_ + "/plain.txt";
-  EXPECT_TRUE(MatchesExistingFile(absolute, *files_));
+  EXPECT_TRUE(MatchesExistingFile(folder_.path() + "plain.txt", *files_));
   // A pipe the program holds open is named through its descriptor.
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
@@ -142,27 +122,20 @@ TEST_F(FileSystemPosixTest, FileTestAnswersTrueOnlyForVisiblePlainFiles) {
   close(ends[1]);
 }
 
-TEST_F(FileSystemPosixTest, OpenGivesOnlyRegularFilesAndNeverBlocks) {
+TEST_F(FileSystemPosixTest, OpenGivesOnlyRegularFilesAndPipesAndNeverBlocks) {
   struct Case {
     std::string name;
     const char* contents;  // null: the open fails
   } cases[] = {
-      {"plain.txt", "Hello. World"},
       {"link.txt", "Hello. World"},
-      {"folder/inside.txt", "Inside."},
       {"a*b.txt", "A star."},  // the open itself takes names as they stand
       {"fifo", ""},            // no writer: a blocking open would hang here
       {"socket", nullptr},
-      {"folder", nullptr},
-      {"folder/", nullptr},
       {"dangling", nullptr},
       {"loop", nullptr},
-      {"missing.txt", nullptr},
-      {"pl*n.txt", nullptr},
+      {"PLAIN.TXT", nullptr},
       {"/dev/null", nullptr},
       {"/dev/zero", nullptr},
-      {"", nullptr},
-      {std::string("plain.txt\0.wav", 14), nullptr},
   };
   // A hang ends the test process rather than the whole run.
   alarm(10);
@@ -221,7 +194,7 @@ TEST_F(FileSystemPosixTest, AFifoIsReadUntilItsWriterClosesIt) {
 TEST_F(FileSystemPosixTest, OpenIsReadOnlyAndNotInherited) {
   std::unique_ptr<OpenFile> file = files_->OpenForReading("plain.txt");
   ASSERT_NE(file, nullptr);
-  const std::string path = dir_ + "/plain.txt";
+  const std::string path = folder_.path() + "plain.txt";
   int found = 0;
   for (int fd = 0; fd < 1024; ++fd) {
     char target[4096];
@@ -233,21 +206,6 @@ TEST_F(FileSystemPosixTest, OpenIsReadOnlyAndNotInherited) {
     EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
   }
   EXPECT_EQ(found, 1);
-}
-
-TEST_F(FileSystemPosixTest, ReadingReturnsEveryByteOfALargeFile) {
-  std::string contents;
-  for (int i = 0; contents.size() < 300 * 1024; ++i) contents += static_cast<char>(i * 7 % 256);
-  Write("large.bin", contents);
-  std::unique_ptr<OpenFile> file = files_->OpenForReading("large.bin");
-  ASSERT_NE(file, nullptr);
-  std::string all;
-  std::vector<char> buffer(64 * 1024 + 3);
-  int64_t got;
-  while ((got = file->Read(buffer.data(), buffer.size())) > 0) all.append(buffer.data(), got);
-  EXPECT_EQ(got, 0);
-  EXPECT_EQ(all, contents);
-  EXPECT_EQ(file->Read(buffer.data(), buffer.size()), 0);  // and stays at the end
 }
 
 TEST_F(FileSystemPosixTest, FileBranchSpeaksOnlyFilesItCanOpen) {

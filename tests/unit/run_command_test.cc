@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes/fake_platform.h"
+#include "kit/fake_platform.h"
 #include "oracle/about_text.h"
 #include "speech/speak_text.h"
 
@@ -76,8 +76,8 @@ TEST_F(RunCommandTest, ChoosesWhatToSpeakFromTheTail) {
 
 TEST_F(RunCommandTest, ProbesTheEngineBeforeSpeaking) {
   RunCommand("Hello", fake.platform);
-  EXPECT_EQ(fake.log, (EventLog{"create", "pause 10", "release", "create", "speak Hello",
-                                "pause 10", "pause 100", "poll 100", "release"}));
+  EXPECT_EQ(fake.log, (EventLog{"create", "pause 10", "release", "search Hello", "create",
+                                "speak Hello", "pause 10", "pause 100", "poll 100", "release"}));
 }
 
 TEST_F(RunCommandTest, PausesBeforeTheGreeting) {
@@ -165,8 +165,11 @@ TEST(StripQuotesTest, RemovesLeadingThenTrailingQuotesOnly) {
 TEST_F(RunCommandTest, TailNamingAFileReadsItInsteadOfSpeakingIt) {
   fake.files.AddFile("my notes.txt", "One. Two.");
   RunCommand("\"my notes.txt\"", fake.platform);
-  EXPECT_EQ(fake.files.opened, std::vector<std::string>{"my notes.txt"});
-  EXPECT_EQ(fake.voices.spoken, (std::vector<std::string>{"\r\nOne.", " Two."}));
+  // The file stays open while its chunks are spoken, one voice each.
+  EXPECT_EQ(fake.WithoutPauses(),
+            (EventLog{"create", "release", "search my notes.txt", "open my notes.txt", "create",
+                      "speak \r\nOne.", "poll 100", "release", "create", "speak  Two.", "poll 100",
+                      "release", "close my notes.txt"}));
 }
 
 TEST_F(RunCommandTest, FileThatCannotBeOpenedSpeaksNothing) {

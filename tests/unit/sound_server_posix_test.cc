@@ -6,7 +6,6 @@
 #include "speech/sound_server_posix.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -14,6 +13,8 @@
 
 #include <cstdio>
 #include <string>
+
+#include "kit/temp_folder.h"
 
 namespace voxira {
 namespace {
@@ -25,15 +26,7 @@ uid_t OtherUser() { return getuid() == 65534 ? 65533 : 65534; }
 
 class SoundServerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/voxira-run.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override {
-    const std::string command = "rm -rf '" + root_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
+  void SetUp() override { ASSERT_TRUE(folder_.made()); }
 
   // Makes |dir|/pulse/native, a listening socket, with the folder's mode set
   // to |mode|.
@@ -56,7 +49,9 @@ class SoundServerTest : public ::testing::Test {
   // process may not, as an unprivileged user may not.
   bool GiveAway(const std::string& path) { return lchown(path.c_str(), OtherUser(), -1) == 0; }
 
-  std::string root_;
+  kit::TempFolder folder_;
+  // The folder without its '/' at the end, as /run/user is named.
+  const std::string root_ = folder_.path().substr(0, folder_.path().size() - 1);
 };
 
 TEST_F(SoundServerTest, UsesOnlyTheUsersOwnPrivateServer) {

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "fakes/fake_platform.h"
+#include "kit/fake_platform.h"
 
 namespace voxira {
 namespace {

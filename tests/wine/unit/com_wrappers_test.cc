@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/com_win32.h"
+#include "kit/temp_folder.h"
 #include "reader/handles_win32.h"
 #include "unit/counted_object.h"
 
@@ -61,10 +62,10 @@ TEST(ComWrappersTest, VariantReleasesWhatItHolds) {
 }
 
 TEST(ComWrappersTest, UniqueHandleClosesOnce) {
-  char path[MAX_PATH];
-  ASSERT_NE(GetTempPathA(sizeof path, path), 0u);
-  HANDLE raw = CreateFileA((std::string(path) + "voxira handle test").c_str(), GENERIC_WRITE, 0,
-                           nullptr, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  kit::TempFolder folder;
+  ASSERT_TRUE(folder.made());
+  HANDLE raw = CreateFileA((folder.path() + "handle test").c_str(), GENERIC_WRITE, 0, nullptr,
+                           CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   ASSERT_NE(raw, INVALID_HANDLE_VALUE);
   DWORD flags = 0;
   {

@@ -1,4 +1,6 @@
-// The Win32 file system against real files in a temporary folder.
+// The Win32 file system against real files in a temporary folder: held to
+// the table every file system answers alike, and to what only Windows has:
+// attributes, letter case, drives, devices, wide names and the error mode.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -8,10 +10,31 @@
 #include <string>
 #include <vector>
 
+#include "kit/file_system_contract.h"
+#include "kit/temp_folder.h"
 #include "reader/file_reader.h"
 #include "reader/file_system.h"
 
 namespace voxira {
+namespace {
+
+// An attribute is what hides an entry here.
+class Win32Place : public kit::DiskPlace {
+ public:
+  Win32Place() : DiskPlace('\\') {}
+
+ protected:
+  void Hide(const std::string& path) override {
+    EXPECT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN)) << path;
+  }
+};
+
+}  // namespace
+
+namespace kit {
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FileSystemContractTest, Win32Place);
+}  // namespace kit
+
 namespace {
 
 UINT CurrentErrorMode() {
@@ -141,34 +164,7 @@ class SystemCallListener {
 
 class FileSystemWin32Test : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char temp[MAX_PATH];
-    ASSERT_NE(GetTempPathA(sizeof temp, temp), 0u);
-    for (int n = 1;; ++n) {
-      folder_ = std::string(temp) + "voxira files " + std::to_string(n) + "\\";
-      if (CreateDirectoryA(folder_.c_str(), nullptr)) break;
-      ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-    }
-  }
-  void TearDown() override {
-    // Wide calls, so that names beyond the ANSI code page go too.
-    const std::wstring folder = Wide(folder_, CP_ACP);
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        const std::wstring path = folder + found.cFileName;
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          RemoveDirectoryW(path.c_str());
-        } else {
-          DeleteFileW(path.c_str());
-        }
-      } while (FindNextFileW(search, &found));
-      FindClose(search);
-    }
-    RemoveDirectoryA(folder_.c_str());
-  }
+  void SetUp() override { ASSERT_TRUE(temp_.made()); }
 
   static std::wstring Wide(const std::string& text, UINT code_page) {
     std::wstring wide(text.size(), L'\0');
@@ -200,7 +196,8 @@ class FileSystemWin32Test : public ::testing::Test {
     return path;
   }
 
-  std::string folder_;
+  kit::TempFolder temp_;
+  const std::string folder_ = temp_.path();
   std::unique_ptr<FileSystem> files_ = FileSystem::Create();
 };
 
@@ -251,100 +248,32 @@ TEST_F(FileSystemWin32Test, FindFirstDescribesTheEntryByItsAttributes) {
   }
 }
 
-TEST_F(FileSystemWin32Test, FileTestAnswersTrueOnlyForVisiblePlainFiles) {
+TEST_F(FileSystemWin32Test, FileTestKnowsAttributesLetterCaseAndDrives) {
   Write("plain.txt", "x");
   Write("read-only.txt", "x", FILE_ATTRIBUTE_READONLY);
   Write("hidden.txt", "x", FILE_ATTRIBUTE_HIDDEN);
   Write("system.txt", "x", FILE_ATTRIBUTE_SYSTEM);
-  ASSERT_TRUE(CreateDirectoryA((folder_ + "folder").c_str(), nullptr));
-  Write("folder\\inside.txt", "x");
-  ASSERT_TRUE(CreateDirectoryA((folder_ + "only hidden").c_str(), nullptr));
-  Write("only hidden\\secret.txt", "x", FILE_ATTRIBUTE_HIDDEN);
   // Relative names are resolved against the current directory.
-  char saved[MAX_PATH];
-  ASSERT_NE(GetCurrentDirectoryA(sizeof saved, saved), 0u);
-  ASSERT_TRUE(SetCurrentDirectoryA(folder_.c_str()));
+  kit::CurrentFolder inside(folder_);
+  ASSERT_TRUE(inside.entered());
   struct Case {
     std::string name;
     bool matches;
   };
   const Case cases[] = {
       {folder_ + "plain.txt", true},
-      {"plain.txt", true},
-      {".\\plain.txt", true},
-      {"folder\\..\\plain.txt", true},
-      {"folder\\inside.txt", true},
       {"PLAIN.TXT", true},  // Windows names ignore case
       {"read-only.txt", true},
-      {"missing.txt", false},
-      {"folder", false},
       {"hidden.txt", false},
       {"system.txt", false},
-      {"pl*n.txt", true},
-      {"plain.tx?", true},
-      {"*.txt", true},
-      {"hid*", false},  // only a hidden file matches
-      {"sys*", false},  // only a system file matches
-      // A folder or drive name asks for any visible plain file in it.
-      {"folder\\", true},
-      {"only hidden\\", false},
-      {"missing\\", false},
+      {"hid*", false},               // only a hidden file matches
+      {"sys*", false},               // only a system file matches
       {folder_.substr(0, 2), true},  // the current directory of this drive
-      {"", false},
-      {std::string("plain.txt\0.wav", 14), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.name));
     EXPECT_EQ(MatchesExistingFile(c.name, *files_), c.matches);
   }
-  SetCurrentDirectoryA(saved);
-}
-
-TEST_F(FileSystemWin32Test, WildcardSearchYieldsEveryMatchThenEnds) {
-  Write("a.txt", "x");
-  Write("b.txt", "x");
-  Write("c.doc", "x");
-  FoundEntry entry;
-  std::unique_ptr<DirectorySearch> search = files_->FindFirst(folder_ + "*.txt", &entry);
-  ASSERT_TRUE(search);
-  int found = 1;
-  while (search->Next(&entry)) ++found;
-  EXPECT_EQ(found, 2);
-}
-
-TEST_F(FileSystemWin32Test, FindFirstFindsNothingForMissingOrUnusablePatterns) {
-  const std::string patterns[] = {
-      folder_ + "missing.txt",
-      folder_ + "missing\\*.*",
-      std::string("plain\0.txt", 10),
-      "",
-  };
-  Write("plain", "x");
-  for (const std::string& pattern : patterns) {
-    SCOPED_TRACE(pattern);
-    FoundEntry entry;
-    EXPECT_FALSE(files_->FindFirst(pattern, &entry));
-  }
-}
-
-TEST_F(FileSystemWin32Test, ReadsTheWholeFileFrontToBack) {
-  std::string bytes;
-  for (int i = 0; i < 100000; ++i) bytes += static_cast<char>((i * 7919) % 256);
-  const std::string path = Write("data.bin", bytes);
-  std::unique_ptr<OpenFile> file = files_->OpenForReading(path);
-  ASSERT_TRUE(file);
-  std::string read;
-  char buffer[4096];
-  for (size_t size : {size_t{1}, size_t{3}, size_t{4096}}) {
-    const int64_t got = file->Read(buffer, size);
-    ASSERT_EQ(got, static_cast<int64_t>(size));
-    read.append(buffer, static_cast<size_t>(got));
-  }
-  for (int64_t got; (got = file->Read(buffer, sizeof buffer)) > 0;) {
-    read.append(buffer, static_cast<size_t>(got));
-  }
-  EXPECT_EQ(read, bytes);
-  EXPECT_EQ(file->Read(buffer, sizeof buffer), 0) << "the end stays the end";
 }
 
 TEST_F(FileSystemWin32Test, AnOpenFileCannotBeOpenedAgain) {
@@ -363,20 +292,9 @@ TEST_F(FileSystemWin32Test, AnOpenFileCannotBeOpenedAgain) {
   EXPECT_TRUE(reopened) << "closed when it was destroyed";
 }
 
-TEST_F(FileSystemWin32Test, OnlyExistingDiskFilesOpen) {
-  ASSERT_TRUE(CreateDirectoryA((folder_ + "folder").c_str(), nullptr));
-  const std::string names[] = {
-      folder_ + "missing.txt",
-      folder_ + "folder",
-      "NUL",  // a device
-      std::string("story\0.txt", 10),
-      "",
-  };
-  Write("story", "x");
-  for (const std::string& name : names) {
-    SCOPED_TRACE(name);
-    EXPECT_FALSE(files_->OpenForReading(name));
-  }
+TEST_F(FileSystemWin32Test, ADeviceDoesNotOpen) {
+  EXPECT_FALSE(files_->OpenForReading("NUL"));
+  EXPECT_FALSE(files_->OpenForReading("CON"));
 }
 
 // A name beyond the ANSI code page, carried as UTF-8, is found and opened

@@ -1,0 +1,37 @@
+#include "kit/fake_desktop.h"
+
+#include <cstdio>
+
+#include "common/text.h"
+
+namespace voxira {
+namespace fakes {
+
+LocalTime FakeDesktop::Now() {
+  ++clock_reads;
+  if (!later_times.empty()) {
+    now = later_times.front();
+    later_times.erase(later_times.begin());
+  }
+  return now;
+}
+
+void FakeDesktop::UpperCase(std::string* text) { UpperCaseAscii(text); }
+
+void FakeDesktop::ShowMessageBox(const std::string& text, const std::string& title,
+                                 uint32_t style) {
+  ++boxes;
+  if (log_ == nullptr) return;
+  char hex[16];
+  std::snprintf(hex, sizeof(hex), "0x%04x", static_cast<unsigned>(style));
+  Record(*log_, "box ", std::string(hex) + " " + title + " | " + text);
+}
+
+void FakeDesktop::Pause(int milliseconds) {
+  paused_ms += milliseconds;
+  elapsed_ms += milliseconds;
+  if (log_ != nullptr) Record(*log_, "pause ", milliseconds);
+}
+
+}  // namespace fakes
+}  // namespace voxira

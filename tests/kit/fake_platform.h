@@ -1,0 +1,34 @@
+#ifndef VOXIRA_TESTS_KIT_FAKE_PLATFORM_H_
+#define VOXIRA_TESTS_KIT_FAKE_PLATFORM_H_
+
+// The three fakes of the test kit together, writing one log, so that a test
+// can assert the exact order of pauses, boxes, file and voice calls.
+
+#include "front/platform.h"
+#include "kit/event_log.h"
+#include "kit/fake_desktop.h"
+#include "kit/fake_file_system.h"
+#include "kit/fake_voices.h"
+
+namespace voxira {
+namespace fakes {
+
+struct FakePlatform {
+  EventLog log;
+  FakeDesktop desktop{&log};
+  FakeFileSystem files{&log};
+  FakeVoiceFactory voices{&log};
+  Platform platform{desktop, files, voices};
+
+  FakePlatform() { voices.clock_ms = &desktop.elapsed_ms; }
+  FakePlatform(const FakePlatform&) = delete;
+  FakePlatform& operator=(const FakePlatform&) = delete;
+
+  // The log without pauses.
+  EventLog WithoutPauses() const { return Without(log, "pause "); }
+};
+
+}  // namespace fakes
+}  // namespace voxira
+
+#endif  // VOXIRA_TESTS_KIT_FAKE_PLATFORM_H_

@@ -58,6 +58,19 @@ inline int64_t SizeHintFor(size_t length, uint8_t shape) {
   return hints[shape & 3];
 }
 
+// Puts |file| into |files| as "f.txt", its reads going as |script| says,
+// their sizes drawn from |sizes|, which must outlive the reading.
+inline void AddScriptedFile(const std::string& file, const ReadScript& script, Sequence* sizes,
+                            fakes::FakeFileSystem* files) {
+  fakes::FakeFileSystem::Entry& entry = files->AddFile("f.txt", file);
+  entry.size_hint = script.size_hint;
+  if (script.fail_after != SIZE_MAX)
+    entry.fail_reads_after = static_cast<int64_t>(script.fail_after);
+  if (script.largest != 0) {
+    entry.read_limit = [sizes, largest = script.largest] { return 1 + sizes->Below(largest); };
+  }
+}
+
 // Reads |file| aloud as the reads of |script| hand it out and returns the
 // chunks spoken, after checking what every reading must hold: the file is
 // closed, every voice released, and the chunks joined are the text that was
@@ -68,14 +81,8 @@ inline std::vector<std::string> ReadAloud(const std::string& file, const ReadScr
   fakes::FakeDesktop desktop(nullptr);
   fakes::FakeFileSystem files(nullptr);
   fakes::FakeVoiceFactory voices(nullptr);
-  fakes::FakeFileSystem::Entry& entry = files.AddFile("f.txt", file);
-  entry.size_hint = script.size_hint;
-  if (script.fail_after != SIZE_MAX)
-    entry.fail_reads_after = static_cast<int64_t>(script.fail_after);
   Sequence sizes(script.seed);
-  if (script.largest != 0) {
-    entry.read_limit = [&sizes, largest = script.largest] { return 1 + sizes.Below(largest); };
-  }
+  AddScriptedFile(file, script, &sizes, &files);
   Platform platform{desktop, files, voices};
   gEngineFailed = 0;
   ReadFileThrough("f.txt", platform);

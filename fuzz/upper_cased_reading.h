@@ -26,7 +26,9 @@ inline std::vector<std::string> ReadAloudUpperCased(const std::string& file,
                                                     const ReadScript& script,
                                                     oracle::UpperCasing upper_case) {
   if (upper_case == oracle::kUpperCasings[0].upper) return ReadAloud(file, script);
-  ScriptedFileSystem files(file, script);
+  fakes::FakeFileSystem files(nullptr);
+  Sequence sizes(script.seed);
+  AddScriptedFile(file, script, &sizes, &files);
   std::vector<std::string> spoken;
   ReadFileAloud("f.txt", files, upper_case,
                 [&](std::string_view chunk) { spoken.emplace_back(chunk); });

@@ -51,14 +51,26 @@ start_voxira() {
 # failure of $WHAT and is killed when it runs longer. ELAPSED counts from
 # $2, a reading of now.
 wait_voxira() {
-  if ! wait_until "$1" voxira_ended; then
+  local bound ended
+  # The end is waited for, not polled, so that ELAPSED is exact; a sleep
+  # that ends first marks the bound.
+  sleep "$1" &
+  bound=$!
+  track_pid "$bound"
+  CODE=0
+  wait -n -p ended "$VOXIRA_PID" "$bound" || CODE=$?
+  ELAPSED=$(seconds_since "$2")
+  if [[ "$ended" == "$bound" ]]; then
     fail "$WHAT: still running after $1s"
     kill -KILL "$VOXIRA_PID"
+    CODE=0
+    wait "$VOXIRA_PID" || CODE=$?
+  else
+    kill "$bound" 2>/dev/null || true
+    wait "$bound" 2>/dev/null || true
   fi
-  CODE=0
-  wait "$VOXIRA_PID" || CODE=$?
+  forget_pid "$bound"
   forget_pid "$VOXIRA_PID"
-  ELAPSED=$(seconds_since "$2")
   OUT=$(cat "$WORK/out")
   ERR=$(cat "$WORK/err")
 }

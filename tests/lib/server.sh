@@ -37,16 +37,30 @@ sink_running() {
 # Plays silence into the sink for as long as the server lives, and returns
 # once the sink runs: an idle null sink takes a second or two to wake up for
 # a new stream, which would blur every measurement, and its monitor keeps
-# the clock's pace only while something plays. Sets KEEP_AWAKE_PID.
+# the clock's pace only while something plays. A server that has just
+# started again may drop the first stream ("Input/Output error"): then
+# another one is started, five at most. Sets KEEP_AWAKE_PID.
 keep_sink_awake() {
-  pacat --latency-msec=10 --raw /dev/zero 2>>"$WORK/keep-awake.log" &
-  KEEP_AWAKE_PID=$!
-  track_pid "$KEEP_AWAKE_PID"
-  if ! wait_until 20 sink_running; then
-    cat "$WORK/keep-awake.log" >&2
-    echo "the silent stream did not start the null sink" >&2
-    return 1
-  fi
+  local attempt
+  for ((attempt = 1; ; attempt++)); do
+    pacat --latency-msec=10 --raw /dev/zero 2>>"$WORK/keep-awake.log" &
+    KEEP_AWAKE_PID=$!
+    track_pid "$KEEP_AWAKE_PID"
+    if wait_until 20 keep_awake_settled && kill -0 "$KEEP_AWAKE_PID" 2>/dev/null; then
+      return 0
+    fi
+    kill_and_reap "$KEEP_AWAKE_PID"
+    if ((attempt == 5)); then
+      cat "$WORK/keep-awake.log" >&2
+      echo "the silent stream did not start the null sink" >&2
+      return 1
+    fi
+  done
+}
+
+# True once the silent stream runs the sink, or has ended.
+keep_awake_settled() {
+  sink_running || ! kill -0 "$KEEP_AWAKE_PID" 2>/dev/null
 }
 
 # Kills the server at once, with the processes $@ that end with it (its

@@ -11,14 +11,17 @@
 # A BASELINE voxira, when given, takes its turn in the same alternation.
 #   bench/first_sound.sh [PATH-TO-VOXIRA] [RUNS] [BASELINE]
 cd "$(dirname "$0")/.."
-source tests/e2e/lib.sh "${1:-build/voxira}"
-source bench/timing.sh
-source tests/e2e/audio_frames.sh
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR/..
+source tests/lib/harness.sh
+harness_begin "${1:-build/voxira}"
 runs=${2:-11}
 baseline=${3:+$(realpath "$3")}
 
-cc -O2 -o "$WORK/sink_clock" bench/sink_clock.c $(pkg-config --cflags --libs libpulse-simple)
-printf '%s\n' "${PARAGRAPH[0]}" >"$WORK/line.txt"
+read -r -a pulse_simple <<<"$(pkg-config --cflags --libs libpulse-simple)"
+cc -O2 -o "$WORK/sink_clock" bench/sink_clock.c "${pulse_simple[@]}"
+mapfile -t sentences < <(paragraph_sentences)
+printf '%s\n' "${sentences[0]}" >"$WORK/line.txt"
 python3 bench/make_texts.py "$WORK" $((64 * 1024 * 1024))
 start_server
 

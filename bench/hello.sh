@@ -8,14 +8,15 @@
 # what a player of the WAV takes to play it.
 #   bench/hello.sh [PATH-TO-VOXIRA] [RUNS]
 cd "$(dirname "$0")/.."
-source tests/e2e/lib.sh "${1:-build/voxira}"
-source bench/timing.sh
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR/..
+source tests/lib/harness.sh
+harness_begin "${1:-build/voxira}"
 runs=${2:-9}
 start_server
 
 words=(Hello world)
 text="${words[*]}"
-
 
 espeak-ng -w "$WORK/hello.wav" "$text"
 with_pause=$(soxi -D "$WORK/hello.wav")

@@ -9,7 +9,10 @@
 # sentence end, at most 8 MiB on prose.
 #   bench/memory.sh [PATH-TO-VOXIRA] [SIZE-MIB] [SECONDS]
 cd "$(dirname "$0")/.."
-source tests/e2e/lib.sh "${1:-build/voxira}"
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR/..
+source tests/lib/harness.sh
+harness_begin "${1:-build/voxira}"
 size_mib=${2:-64}
 speak_seconds=${3:-6}
 start_server
@@ -23,7 +26,7 @@ peaks() {
   local pid anon peak_anon=0 total i
   "$VOXIRA" "$@" </dev/null >/dev/null 2>&1 &
   pid=$!
-  PIDS+=("$pid")
+  track_pid "$pid"
   for ((i = 0; i < speak_seconds * 10; i++)); do
     anon=$(awk '/^RssAnon/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
     ((${anon:-0} > peak_anon)) && peak_anon=$anon

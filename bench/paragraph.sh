@@ -9,15 +9,15 @@
 # within 25% of espeak-ng's.
 #   bench/paragraph.sh [PATH-TO-VOXIRA] [RUNS]
 cd "$(dirname "$0")/.."
-source tests/e2e/lib.sh "${1:-build/voxira}"
-source bench/timing.sh
-source tests/e2e/audio_frames.sh
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR/..
+source tests/lib/harness.sh
+harness_begin "${1:-build/voxira}"
 runs=${2:-7}
 start_server
 
 file=$WORK/paragraph.txt
-printf '%s\r\n' "${PARAGRAPH[@]}" >"$file"
-
+paragraph_sentences | sed 's/$/\r/' >"$file"
 
 # Boundary silences of one recorded run of "$@".
 boundaries() {

@@ -16,32 +16,31 @@
 # pipewire, wireplumber and pipewire-pulse together.
 #   [SOUND_SERVER=pipewire] bench/wakeups.sh [PATH-TO-VOXIRA] [RUNS] [BASELINE]
 cd "$(dirname "$0")/.."
-source tests/e2e/lib.sh "${1:-build/voxira}"
-source bench/timing.sh
-source tests/e2e/audio_frames.sh
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR/..
+source tests/lib/harness.sh
+harness_begin "${1:-build/voxira}"
 runs=${2:-3}
 baseline=${3:+$(realpath "$3")}
 
-cc -O2 -o "$WORK/sink_clock" bench/sink_clock.c $(pkg-config --cflags --libs libpulse-simple)
+read -r -a pulse_simple <<<"$(pkg-config --cflags --libs libpulse-simple)"
+cc -O2 -o "$WORK/sink_clock" bench/sink_clock.c "${pulse_simple[@]}"
 file=$WORK/paragraphs.txt
 {
-  printf '%s\r\n' "${PARAGRAPH[@]}"
-  printf '\r\n'
-  printf '%s\r\n' "${PARAGRAPH[@]}"
-} >"$file"
+  paragraph_sentences
+  echo
+  paragraph_sentences
+} | sed 's/$/\r/' >"$file"
 if [[ "${SOUND_SERVER:-}" == pipewire ]]; then
   start_pipewire_server
-  servers=(-p "${PIDS[-4]}" -p "${PIDS[-3]}" -p "${PIDS[-2]}")
+  servers=(-p "$PIPEWIRE_PID" -p "$WIREPLUMBER_PID" -p "$PIPEWIRE_PULSE_PID")
 else
   start_server
   servers=(-p "$SERVER_PID")
 fi
 # The stream that start_server leaves to keep the sink awake would make the
 # server wake every few milliseconds whoever plays.
-keep_awake=${PIDS[-1]}
-kill "$keep_awake"
-wait "$keep_awake" 2>/dev/null || true
-forget_pid "$keep_awake"
+kill_and_reap "$KEEP_AWAKE_PID"
 
 # The recording comes in pieces of 100 ms, so that it costs the server little.
 timed() { "$WORK/sink_clock" -f 100 "${servers[@]}" "$@" 2>/dev/null; }

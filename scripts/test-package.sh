@@ -22,6 +22,127 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/release-lib.sh
+# shellcheck source=tests/lib/measures.sh
+source tests/lib/measures.sh
+# shellcheck source=tests/lib/run.sh
+source tests/lib/run.sh
+# shellcheck source=tests/lib/verdicts.sh
+source tests/lib/verdicts.sh
+
+root_env=(env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive)
+# Runs a command in the root.
+in_root() { chroot "$root" "${root_env[@]}" "$@"; }
+# The same, for a command that uses apt: the downloaded packages are shared
+# with every other run of this test, and apt gives up at once on a cache that
+# another apt holds, so the runs take turns.
+apt_in_root() { flock "$archives/.voxira-lock" chroot "$root" "${root_env[@]}" "$@"; }
+# Runs a command, showing its output only when it fails.
+quietly() {
+  local what=$1 log
+  shift
+  log=$(mktemp)
+  if ! "$@" >"$log" 2>&1; then
+    tail -n 60 "$log" >&2
+    rm -f "$log"
+    echo "FAIL: $what" >&2
+    exit 1
+  fi
+  rm -f "$log"
+}
+
+# The part that runs in a mount namespace of its own, with the root $1, the
+# upstream version $2, the package version $3, the architecture $4 and the
+# folder of downloaded packages $5.
+inside() {
+  root=$1 upstream=$2 version=$3 arch=$4 archives=$5
+  mount --make-rprivate /
+  mount -t proc proc "$root/proc"
+  # A /dev with the few plain devices that programs need and no sound card.
+  mount -t tmpfs -o mode=0755 dev "$root/dev"
+  for node in null zero full random urandom tty; do
+    touch "$root/dev/$node"
+    mount --bind "/dev/$node" "$root/dev/$node"
+  done
+  ln -s /proc/self/fd "$root/dev/fd"
+  mkdir -p "$root/dev/shm" "$root/dev/pts"
+  mount -t tmpfs -o mode=1777 tmp "$root/dev/shm"
+  mount --bind "$archives" "$root/var/cache/apt/archives"
+
+  # The runs that are judged leave their output in the root's /tmp.
+  WORK=$root/tmp
+
+  start=$SECONDS
+  quietly "apt-get build-dep ./ could not install the build dependencies" apt_in_root sh -c \
+    "apt-get update -qq && cd /build/voxira-$upstream && apt-get build-dep -y -qq ./"
+  echo "   build dependencies installed in $((SECONDS - start)) s"
+
+  # The build runs as nobody: debian/control says Rules-Requires-Root: no.
+  start=$SECONDS
+  chown -R 65534:65534 "$root/build"
+  quietly "dpkg-buildpackage failed" in_root setpriv --reuid=65534 --regid=65534 --clear-groups \
+    env HOME=/tmp SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" DEB_BUILD_OPTIONS=parallel=4 \
+    ${VOXIRA_MAINTAINER:+VOXIRA_MAINTAINER="$VOXIRA_MAINTAINER"} \
+    sh -c "cd /build/voxira-$upstream && dpkg-buildpackage -us -uc -b"
+  echo "   built as an unprivileged user in $((SECONDS - start)) s: $(cd "$root/build" && echo ./*.deb)"
+
+  deb="/build/voxira_${version}_${arch}.deb"
+  quietly "apt-get could not install the package" \
+    apt_in_root apt-get install -y -qq --no-install-recommends "$deb" man-db
+
+  FAILURES=0
+  # arguments | the file stdout must equal
+  printf 'voxira %s\n' "$upstream" >"$root/tmp/version.txt"
+  for case in "/?|/build/voxira-$upstream/tests/e2e/about.txt" "--version|/tmp/version.txt"; do
+    arg=${case%%|*}
+    WHAT="voxira $arg"
+    run_bounded 20 chroot "$root" "${root_env[@]}" voxira "$arg"
+    if cmp -s "$WORK/out" "$root${case#*|}" && [[ -z "$ERR" && $CODE == 0 ]]; then
+      pass "voxira $arg prints its text"
+    else
+      fail "voxira $arg: exit $CODE, stderr '$ERR', stdout '$(head -c 200 "$WORK/out")'"
+    fi
+  done
+
+  page=$(in_root man -w voxira 2>&1) || true
+  if [[ "$page" == /usr/share/man/man1/voxira.1.gz ]]; then
+    pass "man -w voxira finds $page"
+  else
+    fail "man -w voxira said '$page'"
+  fi
+  if in_root man voxira 2>/dev/null | grep 'EXIT STATUS' >/dev/null; then
+    pass "man voxira shows the page"
+  else
+    fail "man voxira does not show the page"
+  fi
+
+  WHAT="voxira Hello without sound"
+  run_bounded 20 chroot "$root" "${root_env[@]}" voxira Hello
+  expect_no_engine 3
+
+  # autopkgtest installs the tests' dependencies (the sound server among them)
+  # into the root itself, so it runs after the soundless checks.
+  start=$SECONDS
+  quietly "apt-get could not install autopkgtest" \
+    apt_in_root apt-get install -y -qq --no-install-recommends autopkgtest
+  code=0
+  apt_in_root autopkgtest --output-dir /tmp/autopkgtest "$deb" "/build/voxira-$upstream" -- null \
+    >"$root/tmp/autopkgtest.log" 2>&1 || code=$?
+  if ((code == 0)); then
+    pass "autopkgtest passed in $((SECONDS - start)) s: $(grep -E '^speaks +' "$root/tmp/autopkgtest.log" | tail -n 1)"
+    grep -E '^ok: ' "$root/tmp/autopkgtest/speaks-stdout" | sed 's/^/   /'
+  else
+    tail -n 60 "$root/tmp/autopkgtest.log" >&2
+    fail "autopkgtest exited with $code"
+  fi
+
+  failures_counted || exit 1
+}
+
+if [[ "${1:-}" == --inside ]]; then
+  shift
+  inside "$@"
+  exit
+fi
 
 if [[ $(id -u) != 0 ]]; then
   echo "$0: needs root (chroot, mounts)" >&2
@@ -44,120 +165,8 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 archives=${VOXIRA_ROOT_CACHE:-/var/cache/voxira}/apt-archives
 mkdir -p "$archives/partial"
 
-unshare --mount --fork bash -s "$root" "$upstream" "$version" "$arch" "$archives" <<'INSIDE'
-set -euo pipefail
-root=$1
-upstream=$2
-version=$3
-arch=$4
-archives=$5
-mount --make-rprivate /
-mount -t proc proc "$root/proc"
-# A /dev with the few plain devices that programs need and no sound card.
-mount -t tmpfs -o mode=0755 dev "$root/dev"
-for node in null zero full random urandom tty; do
-  touch "$root/dev/$node"
-  mount --bind "/dev/$node" "$root/dev/$node"
-done
-ln -s /proc/self/fd "$root/dev/fd"
-mkdir -p "$root/dev/shm" "$root/dev/pts"
-mount -t tmpfs -o mode=1777 tmp "$root/dev/shm"
-mount --bind "$archives" "$root/var/cache/apt/archives"
-
-root_env=(env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive)
-in_root() { chroot "$root" "${root_env[@]}" "$@"; }
-# The same, for a command that uses apt: the downloaded packages are shared
-# with every other run of this test, and apt gives up at once on a cache that
-# another apt holds, so the runs take turns.
-apt_in_root() { flock "$archives/.voxira-lock" chroot "$root" "${root_env[@]}" "$@"; }
-# Runs a command, showing its output only when it fails.
-quietly() {
-  local what=$1 log
-  shift
-  log=$(mktemp)
-  if ! "$@" >"$log" 2>&1; then
-    tail -n 60 "$log" >&2
-    rm -f "$log"
-    echo "FAIL: $what" >&2
-    exit 1
-  fi
-  rm -f "$log"
-}
-
-start=$SECONDS
-quietly "apt-get build-dep ./ could not install the build dependencies" apt_in_root sh -c \
-  "apt-get update -qq && cd /build/voxira-$upstream && apt-get build-dep -y -qq ./"
-echo "   build dependencies installed in $((SECONDS - start)) s"
-
-# The build runs as nobody: debian/control says Rules-Requires-Root: no.
-start=$SECONDS
-chown -R 65534:65534 "$root/build"
-quietly "dpkg-buildpackage failed" in_root setpriv --reuid=65534 --regid=65534 --clear-groups \
-  env HOME=/tmp SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" DEB_BUILD_OPTIONS=parallel=4 \
-  ${VOXIRA_MAINTAINER:+VOXIRA_MAINTAINER="$VOXIRA_MAINTAINER"} \
-  sh -c "cd /build/voxira-$upstream && dpkg-buildpackage -us -uc -b"
-echo "   built as an unprivileged user in $((SECONDS - start)) s: $(cd "$root/build" && echo ./*.deb)"
-
-deb="/build/voxira_${version}_${arch}.deb"
-quietly "apt-get could not install the package" \
-  apt_in_root apt-get install -y -qq --no-install-recommends "$deb" man-db
-
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-
-# arguments | the file stdout must equal
-printf 'voxira %s\n' "$upstream" >"$root/tmp/version.txt"
-for case in "/?|/build/voxira-$upstream/tests/e2e/about.txt" "--version|/tmp/version.txt"; do
-  arg=${case%%|*}
-  code=0
-  in_root voxira "$arg" >"$root/tmp/out" 2>"$root/tmp/err" || code=$?
-  if cmp -s "$root/tmp/out" "$root${case#*|}" && [[ ! -s "$root/tmp/err" && $code == 0 ]]; then
-    pass "voxira $arg prints its text"
-  else
-    fail "voxira $arg: exit $code, stderr '$(cat "$root/tmp/err")', stdout '$(head -c 200 "$root/tmp/out")'"
-  fi
-done
-
-page=$(in_root man -w voxira 2>&1) || true
-[[ "$page" == /usr/share/man/man1/voxira.1.gz ]] && pass "man -w voxira finds $page" ||
-  fail "man -w voxira said '$page'"
-in_root man voxira 2>/dev/null | grep -q 'EXIT STATUS' && pass "man voxira shows the page" ||
-  fail "man voxira does not show the page"
-
-want=$'VOXIRA ERROR: Speech engine failed to initialize!\nVOXIRA ERROR: Error: no compatible speech engine found.'
-code=0
-start=$(date +%s.%N)
-in_root voxira Hello >"$root/tmp/out" 2>"$root/tmp/err" </dev/null || code=$?
-elapsed=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
-if [[ "$(cat "$root/tmp/err")" == "$want" && ! -s "$root/tmp/out" && $code == 0 ]] &&
-  awk -v s="$elapsed" 'BEGIN { exit !(s < 3) }'; then
-  pass "voxira Hello without sound: the two error lines and exit 0 after ${elapsed}s"
-else
-  fail "voxira Hello without sound: exit $code after ${elapsed}s, stderr '$(cat "$root/tmp/err")', stdout '$(cat "$root/tmp/out")'"
-fi
-
-# autopkgtest installs the tests' dependencies (the sound server among them)
-# into the root itself, so it runs after the soundless checks.
-start=$SECONDS
-quietly "apt-get could not install autopkgtest" \
-  apt_in_root apt-get install -y -qq --no-install-recommends autopkgtest
-code=0
-apt_in_root autopkgtest --output-dir /tmp/autopkgtest "$deb" "/build/voxira-$upstream" -- null \
-  >"$root/tmp/autopkgtest.log" 2>&1 || code=$?
-if ((code == 0)); then
-  pass "autopkgtest passed in $((SECONDS - start)) s: $(grep -E '^speaks +' "$root/tmp/autopkgtest.log" | tail -n 1)"
-  grep -E '^ok: ' "$root/tmp/autopkgtest/speaks-stdout" | sed 's/^/   /'
-else
-  tail -n 60 "$root/tmp/autopkgtest.log" >&2
-  fail "autopkgtest exited with $code"
-fi
-
-if ((failures)); then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-INSIDE
+unshare --mount --fork bash scripts/test-package.sh --inside "$root" "$upstream" "$version" "$arch" \
+  "$archives"
 
 # The source package, made here from the same files.
 if ! bash scripts/package.sh --source >"$work/source.log" 2>&1; then

@@ -13,42 +13,37 @@
 #   scripts/test-wine10.sh            build, make the root, run the tests
 #   scripts/test-wine10.sh --inside   (inside the root: the part that runs there)
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/wine-lib.sh"
-
-# The sink is recorded at this rate; the tests read it from the environment.
-recording_rate=16000
+here=$(dirname "${BASH_SOURCE[0]}")
+# shellcheck source=scripts/wine-lib.sh
+source "$here/wine-lib.sh"
+# The private sound server and its recorder, as the end-to-end tests have
+# them; the root gets copies in the same places under /stage.
+# shellcheck source=tests/lib/harness.sh
+source "$here/../tests/lib/harness.sh"
+# shellcheck source=tests/lib/server.sh
+source "$here/../tests/lib/server.sh"
+# shellcheck source=tests/lib/recorder.sh
+source "$here/../tests/lib/recorder.sh"
 
 inside() {
   local stage=/stage
+  # Where the server and the recorder keep their logs.
+  WORK=$stage
+  # The sink is recorded at this rate; the tests read it from the environment.
+  RATE=16000
   export HOME="$stage/home" XDG_RUNTIME_DIR="$stage/run"
-  export PULSE_RUNTIME_PATH="$stage/run/pulse" PULSE_SERVER="unix:$stage/run/native"
+  export PULSE_RUNTIME_PATH="$stage/run/pulse"
+  SERVER_SOCKET="$stage/run/native"
+  export PULSE_SERVER="unix:$SERVER_SOCKET"
   mkdir -p "$HOME" "$PULSE_RUNTIME_PATH"
   chmod 700 "$XDG_RUNTIME_DIR"
 
-  local i
   start_xvfb "$stage" || return 1
-
-  pulseaudio -n --daemonize=no --system=no --use-pid-file=no --disallow-exit \
-    --exit-idle-time=-1 --disable-shm=yes --realtime=no --high-priority=no \
-    -L "module-null-sink sink_name=null" \
-    -L "module-native-protocol-unix auth-anonymous=1 socket=$stage/run/native" \
-    >"$stage/pulseaudio.log" 2>&1 &
-  for ((i = 0; i < 100; i++)); do
-    pactl info >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  pactl info >/dev/null 2>&1 || { cat "$stage/pulseaudio.log" >&2; echo "PulseAudio did not start" >&2; return 1; }
-  # A null sink's monitor keeps the clock's pace only while something plays
-  # into it, and a sink that has to wake up for a stream loses its start: a
-  # silent stream at low latency keeps it running for the whole stage.
-  pacat --latency-msec=20 --raw /dev/zero 2>"$stage/keep-awake.log" &
-  parec -d null.monitor --raw --format=s16le --rate="$recording_rate" --channels=1 \
-    --latency-msec=20 >"$stage/recording.raw" 2>"$stage/parec.log" &
-  for ((i = 0; i < 100; i++)); do
-    [[ -s "$stage/recording.raw" ]] && break
-    sleep 0.05
-  done
-  [[ -s "$stage/recording.raw" ]] || { echo "the recorder got no samples" >&2; return 1; }
+  # The server's silent stream keeps the sink running for the whole stage
+  # (a sink that has to wake up for a stream loses its start), and the
+  # recorder records it all.
+  start_server || return 1
+  start_recording "$stage/recording.raw" || return 1
 
   use_wine_prefix "$stage/prefix"
   echo "   $(wine --version) prefix"
@@ -58,7 +53,7 @@ inside() {
   echo "   ready in $((SECONDS - start)) s"
 
   export VOXIRA_SAPI_RECORDING="Z:${stage//\//\\}\\recording.raw"
-  export VOXIRA_SAPI_RECORDING_RATE=$recording_rate
+  export VOXIRA_SAPI_RECORDING_RATE=$RATE
   local status=0
   timeout 600 wine "$BUILD/tests/wine/voxira_sapi_tests.exe" </dev/null || status=1
   wineserver -k || true
@@ -93,12 +88,15 @@ start=$SECONDS
 bash scripts/debian-root.sh trixie "$root" --arch amd64,i386 \
   wine wine32:i386 xvfb pulseaudio pulseaudio-utils
 echo "== Debian 13 root in $root ($(du -sh "$root" | cut -f1)) ready in $((SECONDS - start)) s"
-mkdir -p "$root/stage"
-cp "$repo/scripts/test-wine10.sh" "$repo/scripts/wine-lib.sh" "$root/stage/"
+mkdir -p "$root/stage/scripts" "$root/stage/tests/lib"
+cp "$repo/scripts/test-wine10.sh" "$repo/scripts/wine-lib.sh" "$root/stage/scripts/"
+cp "$repo/tests/lib/harness.sh" "$repo/tests/lib/server.sh" "$repo/tests/lib/recorder.sh" \
+  "$root/stage/tests/lib/"
 
 # Enter the root in a mount and PID namespace of its own: the build output is
 # bound in read-only at its own path (the tests know their files by it), and
 # the stage's processes end with the namespace's first process.
+# shellcheck disable=SC2016 # the words of the shell inside
 timeout 1200 unshare --mount --pid --fork --kill-child bash -c '
   set -e
   root=$1 build=$2
@@ -111,5 +109,5 @@ timeout 1200 unshare --mount --pid --fork --kill-child bash -c '
   mount --bind "$build" "$root$build"
   mount -o remount,bind,ro "$root$build"
   mount -t proc proc "$root/proc"
-  exec chroot "$root" /bin/bash /stage/test-wine10.sh --inside "$build"
+  exec chroot "$root" /bin/bash /stage/scripts/test-wine10.sh --inside "$build"
 ' stage "$root" "$build"

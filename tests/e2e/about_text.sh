@@ -3,7 +3,10 @@
 # nothing on stderr; they exit 0 and speak nothing, also with a sound server
 # to hear them. (Anything more than the option alone is a text to speak;
 # speaks_tail.sh hears that.)
-source "$(dirname "$0")/lib.sh"
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR/../lib
+source "$(dirname "$0")/../lib/harness.sh"
+harness_begin "$@"
 start_server
 
 here=$(dirname "$(realpath "$0")")

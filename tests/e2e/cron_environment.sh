@@ -7,7 +7,10 @@
 # the test makes it (mode 0700, as systemd-logind does) and removes it
 # afterwards. A folder that exists already belongs to a real session of this
 # user, which the test must not disturb, so it then skips.
-source "$(dirname "$0")/lib.sh"
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR/../lib
+source "$(dirname "$0")/../lib/harness.sh"
+harness_begin "$@"
 
 RUNTIME_DIR="/run/user/$(id -u)"
 # A machine without systemd-logind (a container) may lack /run/user itself;
@@ -21,7 +24,7 @@ if ! mkdir -m 0700 "$RUNTIME_DIR" 2>/dev/null; then
   echo "skipped: $RUNTIME_DIR exists already (a session of this user) or cannot be made"
   exit 77
 fi
-trap 'cleanup; rm -rf "$RUNTIME_DIR"; ((made_root)) && rmdir /run/user; true' EXIT
+trap 'harness_end; rm -rf "$RUNTIME_DIR"; ((made_root)) && rmdir /run/user; true' EXIT
 mkdir -m 0700 "$RUNTIME_DIR/pulse"
 SERVER_SOCKET="$RUNTIME_DIR/pulse/native"
 export PULSE_SERVER="unix:$SERVER_SOCKET"

@@ -5,7 +5,10 @@
 # of the UTF-8 text, and within a few per cent of VOXIRA's own reading of
 # the UTF-8 file. Files in an 8-bit code page (cp1252, cp1251) are still
 # read as their bytes stand, as espeak-ng reads those same bytes.
-source "$(dirname "$0")/lib.sh"
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR/../lib
+source "$(dirname "$0")/../lib/harness.sh"
+harness_begin "$@"
 start_server
 
 cd "$WORK" || exit 1

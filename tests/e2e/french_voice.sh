@@ -3,7 +3,10 @@
 # is read by espeak-ng's French voice, so it lasts as long as `espeak-ng -v fr`
 # takes for it (within 8%; read with English rules it takes about half as
 # long again). LC_ALL, when set, wins over LANG, as gettext has it.
-source "$(dirname "$0")/lib.sh"
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR/../lib
+source "$(dirname "$0")/../lib/harness.sh"
+harness_begin "$@"
 start_server
 
 said="Bonjour à tous, et bienvenue à cette réunion. Nous allons commencer dans quelques minutes."

@@ -3,7 +3,10 @@
 # (pipewire, WirePlumber and pipewire-pulse, started headless with a null
 # sink) instead of PulseAudio: a text and a file are each spoken about as
 # long as espeak-ng reads them.
-source "$(dirname "$0")/lib.sh"
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR/../lib
+source "$(dirname "$0")/../lib/harness.sh"
+harness_begin "$@"
 start_pipewire_server
 
 cd "$WORK"

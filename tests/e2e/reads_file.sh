@@ -3,7 +3,10 @@
 # about as long as espeak-ng's own reading of it: under a plain name, under a
 # name with spaces given as one argument, and under that name in quotes. A
 # NUL byte in the text is read past, not taken for its end.
-source "$(dirname "$0")/lib.sh"
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR/../lib
+source "$(dirname "$0")/../lib/harness.sh"
+harness_begin "$@"
 start_server
 
 cd "$WORK"

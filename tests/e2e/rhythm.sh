@@ -4,16 +4,18 @@
 # espeak-ng's own at the same boundary, within 25%. Silences are runs of 10 ms frames below
 # -40 dBFS in a recording of the sink; espeak-ng's come from its WAV file of
 # the same text.
-source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/audio_frames.sh"
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR/../lib
+source "$(dirname "$0")/../lib/harness.sh"
+harness_begin "$@"
 start_server
+mapfile -t sentences < <(paragraph_sentences)
 
 # Compares the boundaries of VOXIRA's reading of file $2 with espeak-ng's.
 #   expect_boundaries LABEL FILE
 expect_boundaries() {
   local label=$1 file=$2 before=$FAILURES i
-  espeak-ng -w "$WORK/reference.wav" -f "$file"
-  sox "$WORK/reference.wav" "${RAW[@]}" "$WORK/reference.raw"
+  espeak_recording "$file" "$WORK/reference.raw"
   # The boundaries are the silences of at least 150 ms; there are none that
   # long inside these sentences.
   mapfile -t want < <(silences "$WORK/reference.raw" 0.15 | awk '{ print $2 }')
@@ -32,12 +34,12 @@ expect_boundaries() {
 }
 
 # Eight sentences, one a line.
-printf '%s\r\n' "${PARAGRAPH[@]}" >"$WORK/eight.txt"
+printf '%s\r\n' "${sentences[@]}" >"$WORK/eight.txt"
 expect_boundaries "sentences" "$WORK/eight.txt"
 # Paragraphs: a blank line after a full stop, two after "!", and sentence
 # ends between them. A blank line lengthens the pause before the next
 # paragraph (to about 0.53 s after a full stop); two are no longer than one.
-printf '%s\r\n' "${PARAGRAPH[0]}" "${PARAGRAPH[1]}" "" "${PARAGRAPH[2]}" "${PARAGRAPH[3]}" "" "" \
-  "${PARAGRAPH[4]}" "${PARAGRAPH[5]}" >"$WORK/paragraphs.txt"
+printf '%s\r\n' "${sentences[0]}" "${sentences[1]}" "" "${sentences[2]}" "${sentences[3]}" "" "" \
+  "${sentences[4]}" "${sentences[5]}" >"$WORK/paragraphs.txt"
 expect_boundaries "paragraphs" "$WORK/paragraphs.txt"
 finish

@@ -3,7 +3,10 @@
 # keyword, the empty tail (the greeting) and an option with more after it
 # each sound about as long as espeak-ng's own reading of the text VOXIRA is
 # meant to say.
-source "$(dirname "$0")/lib.sh"
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR/../lib
+source "$(dirname "$0")/../lib/harness.sh"
+harness_begin "$@"
 start_server
 
 today="Today is $(date +%m-%d-%Y)"

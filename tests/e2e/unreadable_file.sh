@@ -3,7 +3,10 @@
 # name: nothing is heard, nothing printed, and the exit code is 0. A folder is
 # no file to read, so its name is spoken like any other text. VOXIRA runs as
 # an ordinary user here (root may open any file), against the same server.
-source "$(dirname "$0")/lib.sh"
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR/../lib
+source "$(dirname "$0")/../lib/harness.sh"
+harness_begin "$@"
 start_server
 
 cd "$WORK"
@@ -28,12 +31,10 @@ cases=(
 for case in "${cases[@]}"; do
   name=${case%%|*}
   like=${case#*|}
+  WHAT=$name
   run_recorded "$name"
   if [[ "$like" == silence ]]; then
-    [[ -z "$OUT$ERR" ]] || fail "$name: printed '$OUT$ERR'"
-    [[ "$CODE" == 0 ]] || fail "$name: exit code $CODE"
-    [[ "$PEAK" == 0.000000 ]] || fail "$name: sound was recorded (peak $PEAK)"
-    pass "$name: silence"
+    expect_silence
   else
     expect_spoken_like "$name (like $like)" "$(espeak_seconds "$like")"
   fi

@@ -6,7 +6,10 @@
 # FIFO, a process substitution, standard input) are read like files, as their
 # writer writes. Runs as an ordinary user, for whom an unreadable file is
 # unreadable.
-source "$(dirname "$0")/lib.sh"
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR/../lib
+source "$(dirname "$0")/../lib/harness.sh"
+harness_begin "$@"
 
 cd "$WORK"
 # The build tree may not be reachable for another user.
@@ -32,7 +35,7 @@ printf 'Said. \x1aNever read.' >said.txt
 head -c 4096 /dev/zero | tr '\0' '\032' >eof.txt
 : >empty.txt
 long_name=$(printf 'n%.0s' {1..300})
-long_tail=$(printf 'word %.0s' {1..20000})  # 100 000 bytes
+long_tail=$(word_tail)
 
 # check WHAT TAIL [LINE...]: the tail TAIL, given to the program, speaks the
 # chunks LINE... (as voxira-trace prints them) after the engine probe. The
@@ -77,10 +80,11 @@ check "empty file" empty.txt
 check "FIFO without a writer" fifo
 at_most "$ELAPSED" 1 || fail "$WHAT: took ${ELAPSED}s"
 { printf 'One. Two\r' && sleep 0.3 && printf 'Three.\rFour'; } >fifo &
-PIDS+=("$!")
+track_pid "$!"
 check "FIFO with a writer" fifo 'speak \r\nOne.' 'speak  Two\r\nThree.' 'speak \r\nFour'
 # A process substitution hands the program a pipe as /dev/fd/N. The shell
 # that makes it runs as the same user, who may then open it by that name.
+# shellcheck disable=SC2016 # the inner shell's words
 RUN=("${LAUNCH[@]}" bash -c \
   'exec "$0" run 3< <(printf "One. Two\r" && sleep 0.3 && printf "Three.\rFour")' "$TRACE")
 check "process substitution" /dev/fd/3 'speak \r\nOne.' 'speak  Two\r\nThree.' 'speak \r\nFour'
@@ -103,6 +107,7 @@ if command -v pulseaudio >/dev/null && command -v sox >/dev/null; then
     want=$(espeak_seconds "$heard")
     # The pipe is made by a shell of the user that runs the program.
     saved=("${LAUNCH[@]}")
+    # shellcheck disable=SC2016 # the inner shell's words
     LAUNCH=("${saved[@]}" bash -c 'cat "$1" | exec "$0" ${2:+"$2"}')
     run_recorded "$WORK/$piped" "$tail"
     LAUNCH=("${saved[@]}")

@@ -8,7 +8,10 @@
 # While the file is read: the program's output goes into a pipe that is not
 # read yet, so it stops in the middle of its first read buffer once the pipe
 # is full; the file is changed, and then the pipe is drained.
-source "$(dirname "$0")/lib.sh"
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR/../lib
+source "$(dirname "$0")/../lib/harness.sh"
+harness_begin "$@"
 cd "$WORK"
 
 # Between the test and the open. change | chunks spoken after it
@@ -26,6 +29,7 @@ for case in "${cases[@]}"; do
   rm -rf f.txt
   printf 'One. Two.' >f.txt
   # LeakSanitizer, in a sanitizer build, cannot work under a debugger.
+  # shellcheck disable=SC2016 # $_exitcode is gdb's
   ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0 run_bounded 30 \
     gdb -q -nx -batch -ex 'break voxira::ReadFileAloud' \
     -ex "run chunks f.txt >$WORK/trace.out 2>$WORK/trace.err" -ex "shell $change" \
@@ -38,6 +42,22 @@ for case in "${cases[@]}"; do
   at_most "$ELAPSED" 10 || fail "$WHAT: took ${ELAPSED}s"
   pass "$WHAT"
 done
+
+# True once the process $1 has read from f.txt and waits to write into its
+# full output pipe: blocked in write(2) on fd 1, the file open at a position
+# past 0.
+stalled_in_the_file() {
+  local call fd _ link
+  read -r call fd _ <"/proc/$1/syscall" || return 1
+  [[ "$call" == 1 && "$fd" == 0x1 ]] || return 1
+  for link in "/proc/$1/fd/"*; do
+    if [[ "$(readlink "$link")" == "$WORK/f.txt" ]] &&
+      (($(awk '/^pos:/ { print $2 }' "/proc/$1/fdinfo/${link##*/}") > 0)); then
+      return 0
+    fi
+  done
+  return 1
+}
 
 # While it is read. A file of $lines lines "Line K is here.", each its own
 # chunk. change | whether all of it is still spoken
@@ -57,28 +77,18 @@ for case in "${cases[@]}"; do
   mkfifo out.pipe
   "$TRACE" chunks "$WORK/f.txt" >out.pipe 2>trace.err &
   pid=$!
-  PIDS+=("$pid")
+  track_pid "$pid"
   exec 3<out.pipe
-  # Wait until it has read from the file, then a little for the pipe to fill.
-  pos=0
-  for ((i = 0; i < 200 && pos == 0; i++)); do
-    sleep 0.05
-    for fd in /proc/"$pid"/fd/*; do
-      if [[ "$(readlink "$fd")" == "$WORK/f.txt" ]]; then
-        pos=$(awk '/^pos:/ { print $2 }' /proc/"$pid"/fdinfo/"${fd##*/}")
-      fi
-    done
-  done
-  ((pos > 0)) || fail "$WHAT: the file was never read"
-  sleep 0.3
-  start=$(date +%s.%N)
+  wait_until 10 stalled_in_the_file "$pid" ||
+    fail "$WHAT: the file was never read, or the output pipe never filled"
+  start=$(now)
   eval "$change"
   timeout 20 cat <&3 >trace.out || fail "$WHAT: output did not end"
   exec 3<&-
   CODE=0
   wait "$pid" || CODE=$?
   forget_pid "$pid"
-  ELAPSED=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", b - a }')
+  ELAPSED=$(seconds_since "$start")
   # Whole lines 1 to m in order, at most one cut-off line after them, then
   # the exit line.
   read -r spoken cut ended < <(awk '

@@ -5,17 +5,15 @@
 # again after every cut would take hours), and every byte of it is spoken:
 # the byte count of the chunks is the file's size plus the CR LF before the
 # line and one CR for every LF.
-source "$(dirname "$0")/lib.sh"
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR/../lib
+source "$(dirname "$0")/../lib/harness.sh"
+harness_begin "$@"
 
 size=$((10 * 1024 * 1024))
-# repeat TEXT SEPARATOR: TEXT over and over, joined by SEPARATOR, $size bytes.
-repeat() (
-  set +o pipefail  # yes and tr end on a broken pipe
-  yes "$1" | tr '\n' "$2" | head -c "$size"
-)
 head -c "$size" /dev/zero | tr '\0' w >"$WORK/no-end.txt"
-repeat 'Here is one sentence. And here is another one!' ' ' >"$WORK/sentences.txt"
-repeat 'Here is one sentence. And here is another one!' '\n' >"$WORK/lone-lf.txt"
+repeated_line 'Here is one sentence. And here is another one!' ' ' "$size" >"$WORK/sentences.txt"
+repeated_line 'Here is one sentence. And here is another one!' '\n' "$size" >"$WORK/lone-lf.txt"
 
 # file | chunks wanted ("any" when only the bytes are checked)
 cases=(

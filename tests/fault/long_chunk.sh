@@ -8,8 +8,10 @@
 # - The server killed 20 s in and back 1 s later: the chunk goes on from the
 #   clause that was playing. At least 97% of it is heard (voiced seconds
 #   against espeak-ng's own reading) and at most 5 s of it twice.
-source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/../e2e/audio_frames.sh"
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR/../lib
+source "$(dirname "$0")/../lib/harness.sh"
+harness_begin "$@"
 SERVER_KIND=${3:?usage: $0 PATH-TO-VOXIRA PATH-TO-VOXIRA-TRACE pulseaudio|pipewire}
 cd "$WORK"
 
@@ -32,15 +34,6 @@ restart_server() {
   fi
 }
 
-# Kills the server voxira talks to, and with it the recorder $1 (when given),
-# which is connected to it.
-kill_server() {
-  kill -KILL "$SERVER_PID"
-  { wait "$SERVER_PID" ${1:+"$1"} || true; } 2>/dev/null
-  forget_pid "$SERVER_PID"
-  [[ -z "${1:-}" ]] || forget_pid "$1"
-}
-
 printf '%s' 'On the first morning of the long walk the road left the town by the old mill,' \
   ' crossed the river on a narrow stone bridge, climbed between fields of wheat and barley,' \
   ' passed a farm where two dogs barked at nobody in particular, ran along a wood of tall' \
@@ -50,41 +43,31 @@ printf '%s' 'On the first morning of the long walk the road left the town by the
   ' miles, over hills, through woods and past lakes, until at last it reached the sea in' \
   ' the south' >chunk.txt
 [[ "$(stat -c %s chunk.txt)" == 600 ]] || fail "the chunk is not 600 bytes long"
-espeak-ng -w reference.wav -f chunk.txt
-sox reference.wav "${RAW[@]}" reference.raw
-reference=$(voiced_seconds reference.raw)
+espeak_recording chunk.txt reference.raw
+REFERENCE=$(voiced_seconds reference.raw)
 
 WHAT="$SERVER_KIND killed for good 5 s into a long chunk"
+start_recording "$WORK/before.raw"
 start_voxira chunk.txt
-sleep 5
-kill_server
-killed=$(date +%s.%N)
+wait_into_speech 5 || true
+kill_server "$RECORDER_PID"
+killed=$(now)
 wait_voxira 60 "$killed"
-before=$FAILURES
-[[ "$CODE" == 0 && -z "$OUT" ]] || fail "$WHAT: exit code $CODE, printed '$OUT'"
-[[ "$ERR" == "VOXIRA ERROR: Speech engine failed to initialize!" ]] || fail "$WHAT: stderr '$ERR'"
-at_most "$ELAPSED" 45 || fail "$WHAT: ended ${ELAPSED}s after the kill"
-((FAILURES > before)) || pass "$WHAT: the error line once, ended ${ELAPSED}s after the kill"
+expect_engine_lost 45 "the kill"
 
 restart_server
 WHAT="$SERVER_KIND killed 20 s into a long chunk, back 1 s later"
 start_recording "$WORK/before.raw"
 start_voxira chunk.txt
-start=$(date +%s.%N)
-sleep 20
+start=$(now)
+wait_into_speech 20 || true
 kill_server "$RECORDER_PID"
 sleep 1
 restart_server
 start_recording "$WORK/after.raw"
 wait_voxira 90 "$start"
 stop_recording
-heard=$(voiced_seconds "$WORK/before.raw" "$WORK/after.raw")
-before=$FAILURES
-[[ "$CODE" == 0 && -z "$OUT$ERR" ]] || fail "$WHAT: exit code $CODE, printed '$OUT$ERR'"
-awk -v h="$heard" -v r="$reference" 'BEGIN { exit !(h >= 0.97 * r) }' ||
-  fail "$WHAT: only ${heard}s voiced of ${reference}s"
-awk -v h="$heard" -v r="$reference" 'BEGIN { exit !(h <= r + 5) }' ||
-  fail "$WHAT: ${heard}s voiced of ${reference}s, more than 5 s twice"
-((FAILURES > before)) ||
-  pass "$WHAT: ${heard}s voiced of ${reference}s, ended after ${ELAPSED}s"
+expect_whole_text "$WORK/before.raw" "$WORK/after.raw"
+at_most "$HEARD" "$(awk -v r="$REFERENCE" 'BEGIN { print r + 5 }')" ||
+  fail "$WHAT: ${HEARD}s voiced of ${REFERENCE}s, more than 5 s twice"
 finish

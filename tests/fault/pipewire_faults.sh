@@ -9,21 +9,20 @@
 # again, whatever time WirePlumber takes to link the streams. Gone for good,
 # the run prints the error line once and exits 0; a run that starts then
 # prints the two error lines at once.
-source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/../e2e/audio_frames.sh"
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR/../lib
+source "$(dirname "$0")/../lib/harness.sh"
+harness_begin "$@"
 cd "$WORK"
 
-make_fifteen_sentences
+fifteen_sentences >fifteen.txt
+espeak_recording fifteen.txt reference.raw
+REFERENCE=$(voiced_seconds reference.raw)
 
 # Kills the processes $@, with the recorder and the silent stream, which end
 # with their server anyway, and waits for them all.
-kill_and_reap() {
-  local pid
-  kill -KILL "$@" "$RECORDER_PID" "$KEEP_AWAKE_PID" 2>/dev/null || true
-  for pid in "$@" "$RECORDER_PID" "$KEEP_AWAKE_PID"; do
-    { wait "$pid" || true; } 2>/dev/null
-    forget_pid "$pid"
-  done
+kill_with_streams() {
+  kill_and_reap "$@" "$RECORDER_PID" "$KEEP_AWAKE_PID"
 }
 
 start_pipewire_server
@@ -33,24 +32,6 @@ cases=(
   "pipewire-pulse killed, started again 1 s later|PIPEWIRE_PULSE_PID|start_pipewire_pulse"
   "PipeWire daemon killed, started again 1 s later|PIPEWIRE_PID WIREPLUMBER_PID|start_pipewire_daemon; wait_for_pipewire_sink; keep_sink_awake"
 )
-# Starts recording the restarted sink into $1, as start_recording does, but
-# answers 1 instead of ending the test when the recorder gets no samples
-# within 5 s; its messages go to $WORK/recorder.log.
-record_restarted_sink() {
-  RECORDING=$1
-  : >"$WORK/recorder.log"
-  parec -d null.monitor --raw --format=s16le --rate="$RATE" --channels=1 \
-    --latency-msec=20 >"$RECORDING" 2>"$WORK/recorder.log" &
-  RECORDER_PID=$!
-  PIDS+=("$RECORDER_PID")
-  local i
-  for ((i = 0; i < 100; i++)); do
-    if [[ -s "$RECORDING" ]]; then return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
-
 for case in "${cases[@]}"; do
   IFS='|' read -r WHAT killed restart <<<"$case"
   # A freshly restarted PipeWire now and then drops a new record stream
@@ -62,14 +43,14 @@ for case in "${cases[@]}"; do
     for name in $killed; do pids+=("${!name}"); done
     start_recording "$WORK/before.raw"
     start_voxira fifteen.txt
-    start=$(date +%s.%N)
-    sleep 4
+    start=$(now)
+    wait_into_speech 4 || true
     # WirePlumber leaves on its own when the daemon goes.
-    kill_and_reap "${pids[@]}"
+    kill_with_streams "${pids[@]}"
     sleep 1
     eval "$restart"
     recorded=yes
-    record_restarted_sink "$WORK/after.raw" || recorded=no
+    start_recording "$WORK/after.raw" || recorded=no
     wait_voxira 90 "$start"
     kill -0 "$RECORDER_PID" 2>/dev/null || recorded=no
     stop_recording
@@ -91,22 +72,14 @@ done
 WHAT="PipeWire killed for good"
 start_recording "$WORK/before.raw"
 start_voxira fifteen.txt
-start=$(date +%s.%N)
-sleep 4
-kill_and_reap "$PIPEWIRE_PULSE_PID" "$PIPEWIRE_PID" "$WIREPLUMBER_PID"
+start=$(now)
+wait_into_speech 4 || true
+kill_with_streams "$PIPEWIRE_PULSE_PID" "$PIPEWIRE_PID" "$WIREPLUMBER_PID"
 wait_voxira 60 "$start"
-before=$FAILURES
-[[ "$CODE" == 0 && -z "$OUT" ]] || fail "$WHAT: exit code $CODE, printed '$OUT'"
-[[ "$ERR" == "VOXIRA ERROR: Speech engine failed to initialize!" ]] || fail "$WHAT: stderr '$ERR'"
-at_most "$ELAPSED" 45 || fail "$WHAT: took ${ELAPSED}s"
-((FAILURES > before)) || pass "$WHAT: the error line once, ended after ${ELAPSED}s"
+expect_engine_lost 45
 
 # And a run that starts with PipeWire gone: the two error lines, at once.
 WHAT="PipeWire gone at start"
 run_bounded 20 "$VOXIRA" fifteen.txt
-want=$'VOXIRA ERROR: Speech engine failed to initialize!\nVOXIRA ERROR: Error: no compatible speech engine found.'
-[[ "$ERR" == "$want" ]] || fail "$WHAT: stderr '$ERR'"
-[[ -z "$OUT" && "$CODE" == 0 ]] || fail "$WHAT: exit code $CODE, stdout '$OUT'"
-at_most "$ELAPSED" 5 || fail "$WHAT: took ${ELAPSED}s"
-pass "$WHAT: the two error lines, ended after ${ELAPSED}s"
+expect_no_engine 5
 finish

@@ -16,16 +16,16 @@ target_compile_options(voxira_files PRIVATE ${VOXIRA_WARNINGS})
 
 add_library(voxira_platform STATIC
   src/front/desktop_posix.cc
-  src/speech/audio_output_posix.cc
-  src/speech/espeak_synthesizer_posix.cc
-  src/speech/player_posix.cc
-  src/speech/pulse_output_posix.cc
-  src/speech/quiet_stderr_posix.cc
-  src/speech/sound_server_posix.cc
-  src/speech/speech_engine_posix.cc
-  src/speech/synthesizer_posix.cc
-  src/speech/voice_language_posix.cc
-  src/speech/voice_posix.cc
+  src/speech/linux/audio_output.cc
+  src/speech/linux/espeak_synthesizer.cc
+  src/speech/linux/player.cc
+  src/speech/linux/pulse_output.cc
+  src/speech/linux/quiet_stderr.cc
+  src/speech/linux/sound_server.cc
+  src/speech/linux/speech_engine.cc
+  src/speech/linux/synthesizer.cc
+  src/speech/linux/voice_language.cc
+  src/speech/linux/voice.cc
 )
 target_link_libraries(voxira_platform PUBLIC voxira_core voxira_files
   PkgConfig::ESPEAK_NG PkgConfig::ALSA PkgConfig::PULSE ${PCAUDIO_LIBRARY} Threads::Threads)

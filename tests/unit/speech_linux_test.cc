@@ -24,12 +24,12 @@
 #include <thread>
 #include <vector>
 
-#include "speech/espeak_synthesizer_posix.h"
-#include "speech/espeak_voice_posix.h"
-#include "speech/player_posix.h"
-#include "speech/quiet_stderr_posix.h"
-#include "speech/speech_engine_posix.h"
-#include "speech/synthesizer_posix.h"
+#include "speech/linux/espeak_synthesizer.h"
+#include "speech/linux/espeak_voice.h"
+#include "speech/linux/player.h"
+#include "speech/linux/quiet_stderr.h"
+#include "speech/linux/speech_engine.h"
+#include "speech/linux/synthesizer.h"
 
 namespace voxira {
 namespace {

@@ -1,5 +1,5 @@
-#ifndef VOXIRA_SRC_SPEECH_PLAYER_POSIX_H_
-#define VOXIRA_SRC_SPEECH_PLAYER_POSIX_H_
+#ifndef VOXIRA_SRC_SPEECH_LINUX_PLAYER_H_
+#define VOXIRA_SRC_SPEECH_LINUX_PLAYER_H_
 
 #include <atomic>
 #include <chrono>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "speech/audio_output_posix.h"
+#include "speech/linux/audio_output.h"
 
 namespace voxira {
 
@@ -162,4 +162,4 @@ class Player {
 
 }  // namespace voxira
 
-#endif  // VOXIRA_SRC_SPEECH_PLAYER_POSIX_H_
+#endif  // VOXIRA_SRC_SPEECH_LINUX_PLAYER_H_

@@ -1,7 +1,7 @@
-// The Linux speech engine: espeak-ng synthesises (espeak_synthesizer_posix),
-// the player plays through pcaudiolib and keeps the rhythm (player_posix,
-// audio_output_posix), and the engine's one worker thread ties them
-// together and survives a faltering sound server (speech_engine_posix).
+// The Linux speech engine: espeak-ng synthesises (espeak_synthesizer), the
+// player plays through libpulse or pcaudiolib and keeps the rhythm (player,
+// audio_output), and the engine's one worker thread ties them together and
+// survives a faltering sound server (speech_engine).
 //
 // espeak-ng runs in its synchronous mode: the synthesis call hands each
 // buffer of samples to a callback, which writes it to the audio stream. A
@@ -17,6 +17,8 @@
 // which keeps the creation of a voice object after the first one cheap: a
 // voice object is a handle that queues texts and waits for them.
 
+#include "speech/voice.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -25,13 +27,12 @@
 #include <system_error>
 #include <thread>
 
-#include "speech/audio_output_posix.h"
-#include "speech/espeak_synthesizer_posix.h"
-#include "speech/espeak_voice_posix.h"
-#include "speech/player_posix.h"
-#include "speech/quiet_stderr_posix.h"
-#include "speech/speech_engine_posix.h"
-#include "speech/voice.h"
+#include "speech/linux/audio_output.h"
+#include "speech/linux/espeak_synthesizer.h"
+#include "speech/linux/espeak_voice.h"
+#include "speech/linux/player.h"
+#include "speech/linux/quiet_stderr.h"
+#include "speech/linux/speech_engine.h"
 
 namespace voxira {
 

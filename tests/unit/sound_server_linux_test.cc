@@ -3,8 +3,6 @@
 // socket in it is used, and an environment that names a server or a runtime
 // folder already is left alone.
 
-#include "speech/sound_server_posix.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -14,6 +12,8 @@
 
 #include <cstdio>
 #include <string>
+
+#include "speech/linux/sound_server.h"
 
 namespace voxira {
 namespace {

@@ -1,5 +1,5 @@
-#ifndef VOXIRA_SRC_SPEECH_SPEECH_ENGINE_POSIX_H_
-#define VOXIRA_SRC_SPEECH_SPEECH_ENGINE_POSIX_H_
+#ifndef VOXIRA_SRC_SPEECH_LINUX_SPEECH_ENGINE_H_
+#define VOXIRA_SRC_SPEECH_LINUX_SPEECH_ENGINE_H_
 
 #include <chrono>
 #include <condition_variable>
@@ -11,8 +11,8 @@
 #include <string_view>
 #include <thread>
 
-#include "speech/player_posix.h"
-#include "speech/synthesizer_posix.h"
+#include "speech/linux/player.h"
+#include "speech/linux/synthesizer.h"
 
 namespace voxira {
 
@@ -126,4 +126,4 @@ class SpeechEngine {
 
 }  // namespace voxira
 
-#endif  // VOXIRA_SRC_SPEECH_SPEECH_ENGINE_POSIX_H_
+#endif  // VOXIRA_SRC_SPEECH_LINUX_SPEECH_ENGINE_H_

@@ -1,4 +1,4 @@
-#include "speech/player_posix.h"
+#include "speech/linux/player.h"
 
 #include <algorithm>
 #include <thread>

@@ -1,12 +1,12 @@
-#ifndef VOXIRA_SRC_SPEECH_ESPEAK_VOICE_POSIX_H_
-#define VOXIRA_SRC_SPEECH_ESPEAK_VOICE_POSIX_H_
+#ifndef VOXIRA_SRC_SPEECH_LINUX_ESPEAK_VOICE_H_
+#define VOXIRA_SRC_SPEECH_LINUX_ESPEAK_VOICE_H_
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string_view>
 
-#include "speech/speech_engine_posix.h"
+#include "speech/linux/speech_engine.h"
 #include "speech/voice.h"
 
 namespace voxira {
@@ -74,4 +74,4 @@ class EspeakVoice : public Voice {
 
 }  // namespace voxira
 
-#endif  // VOXIRA_SRC_SPEECH_ESPEAK_VOICE_POSIX_H_
+#endif  // VOXIRA_SRC_SPEECH_LINUX_ESPEAK_VOICE_H_

@@ -1,4 +1,4 @@
-#include "speech/speech_engine_posix.h"
+#include "speech/linux/speech_engine.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "speech/quiet_stderr_posix.h"
+#include "speech/linux/quiet_stderr.h"
 
 namespace voxira {
 

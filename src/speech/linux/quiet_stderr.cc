@@ -1,4 +1,4 @@
-#include "speech/quiet_stderr_posix.h"
+#include "speech/linux/quiet_stderr.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -589,16 +589,29 @@ class EngineTest : public ::testing::Test {
   SpeechEngine engine;
 };
 
-TEST_F(EngineTest, TextsAreHeardInTurn) {
+// The engine has room for one text: another one is taken once the first
+// has been heard or cancelled, and a wait or a cancel for an earlier text
+// leaves a later one alone.
+TEST_F(EngineTest, OneTextAtATimeIsTaken) {
   Start();
   const std::string first = "Hello.";
   const std::string second = std::string("a\0b", 3);
+  const std::string third = "Third.";
+  // The first text is held in the output while the second is offered.
+  audio.writes_block = true;
   const uint64_t one = engine.Enqueue(first);
-  const uint64_t two = engine.Enqueue(second);
-  EXPECT_EQ(WaitLong(two), WaitResult::kFinished);
+  EXPECT_EQ(engine.Enqueue(second), 0u);
+  audio.Unblock();
   EXPECT_EQ(WaitLong(one), WaitResult::kFinished);
-  EXPECT_EQ(synthesizer.Pieces(), (std::vector<std::string>{"Hello.", "a b"}));
-  EXPECT_EQ(Total(audio.Log(), "sound"), 90);
+  const uint64_t two = engine.Enqueue(second);
+  ASSERT_NE(two, 0u);
+  EXPECT_EQ(WaitLong(two), WaitResult::kFinished);
+  EXPECT_EQ(WaitLong(one), WaitResult::kFailed);
+  const uint64_t three = engine.Enqueue(third);
+  engine.Cancel(two);
+  EXPECT_EQ(WaitLong(three), WaitResult::kFinished);
+  EXPECT_EQ(synthesizer.Pieces(), (std::vector<std::string>{"Hello.", "a b", "Third."}));
+  EXPECT_EQ(Total(audio.Log(), "sound"), 150);
 }
 
 TEST_F(EngineTest, ALongTextIsFedInBoundedPieces) {
@@ -756,9 +769,8 @@ TEST_F(EngineTest, AVoiceRefusesTextsOnceTheOutputIsGoneForGood) {
 }
 
 // The three ways a start can go. A start-up that blocks past the bound is
-// released by the test afterwards; its engine is kept for the life of the
-// process, as the program keeps its own, because the worker may still run
-// when Start has returned.
+// released by the test afterwards, and its engine then destroyed, which
+// joins the worker.
 TEST(EngineStartTest, TheStartUpsAnswerDecidesWhetherTextsAreTaken) {
   enum class StartUp { kSucceeds, kFails, kBlocks };
   struct Case {
@@ -826,9 +838,9 @@ TEST(EngineStartTest, TheStartUpsAnswerDecidesWhetherTextsAreTaken) {
     EXPECT_TRUE(parts->engine.failed());
     EXPECT_EQ(parts->engine.Enqueue("Later."), 0u);
     EXPECT_TRUE(parts->synthesizer.Pieces().empty());
-    // Kept, not destroyed: the worker was detached.
-    static auto* const kept = new std::vector<std::unique_ptr<Parts>>();
-    kept->push_back(std::move(parts));
+    // The engine joins its worker; one that has not ended is kept, not
+    // waited for.
+    if (gate.use_count() > 1) static_cast<void>(parts.release());
   }
 }
 

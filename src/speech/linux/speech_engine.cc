@@ -24,9 +24,8 @@ constexpr auto kWatchInterval = std::chrono::milliseconds(100);
 // where it was.
 class SpeechEngine::Sink : public SampleSink {
  public:
-  Sink(SpeechEngine& engine, uint64_t ticket, size_t start)
+  Sink(SpeechEngine& engine, size_t start)
       : engine_(engine),
-        ticket_(ticket),
         resume_(start, engine.player_.SamplesIn(kLongestRepeat)),
         offsets_(std::string_view()) {}
 
@@ -65,7 +64,7 @@ class SpeechEngine::Sink : public SampleSink {
 
   bool Stopped() {
     std::lock_guard<std::mutex> lock(engine_.mutex_);
-    return engine_.StoppedLocked(ticket_);
+    return engine_.StoppedLocked();
   }
 
   // After a break: the byte of the text to speak it again from.
@@ -83,7 +82,6 @@ class SpeechEngine::Sink : public SampleSink {
   };
 
   SpeechEngine& engine_;
-  const uint64_t ticket_;
   ResumePoint resume_;
   CharacterOffsets offsets_;
   size_t piece_offset_ = 0;
@@ -98,9 +96,9 @@ SpeechEngine::SpeechEngine(Synthesizer& synthesizer, Player& player, PlayerClock
 SpeechEngine::~SpeechEngine() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
+    state_ = State::kStopping;
   }
-  work_ready_.notify_all();
+  changed_.notify_all();
   if (worker_.joinable()) worker_.join();
 }
 
@@ -121,44 +119,51 @@ StartResult SpeechEngine::Start(const std::function<bool()>& start_up,
     created = false;
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  if (!created) return StartResult::kFailed;
-
   std::unique_lock<std::mutex> lock(mutex_);
-  const bool settled =
-      state_changed_.wait_for(lock, timeout, [this] { return state_ != State::kStarting; });
-  if (!settled) {
-    // The worker stays blocked in the libraries; should it ever get
-    // through, it finds the engine failed and ends.
+  if (!created) {
     state_ = State::kFailed;
-    worker_.detach();
+    return StartResult::kFailed;
+  }
+  const bool settled =
+      changed_.wait_for(lock, timeout, [this] { return state_ != State::kStarting; });
+  if (!settled) {
+    // The worker stays blocked in the libraries and is not waited for here;
+    // should it ever get through, it finds the engine failed and ends.
+    FailLocked();
     return StartResult::kTimedOut;
   }
-  if (state_ == State::kRunning) return StartResult::kRunning;
+  if (state_ != State::kFailed) return StartResult::kRunning;
   lock.unlock();
   worker_.join();
   return StartResult::kFailed;
 }
 
+bool SpeechEngine::RunningLocked() const {
+  return state_ != State::kStarting && state_ != State::kStopping && state_ != State::kFailed;
+}
+
 bool SpeechEngine::failed() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return state_ != State::kRunning;
+  return !RunningLocked();
 }
 
 uint64_t SpeechEngine::Enqueue(std::string_view text) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (state_ != State::kRunning) return 0;
-  const uint64_t ticket = ++last_ticket_;
-  queue_.push_back(Job{ticket, text});
-  work_ready_.notify_one();
-  return ticket;
+  if (state_ != State::kIdle && state_ != State::kHeard) return 0;
+  job_ = Job{++last_ticket_, text};
+  state_ = State::kQueued;
+  changed_.notify_all();
+  return job_.ticket;
 }
 
 WaitResult SpeechEngine::WaitFor(uint64_t ticket, SteadyClock::duration timeout) {
   std::unique_lock<std::mutex> lock(mutex_);
   const SteadyClock::time_point until = clock_.Now() + timeout;
   for (;;) {
-    if (ticket <= finished_through_) return WaitResult::kFinished;
-    if (state_ != State::kRunning || ticket <= cancelled_through_) return WaitResult::kFailed;
+    // A text that left the slot unheard was cancelled, or the engine failed.
+    if (ticket == 0 || ticket != job_.ticket) return WaitResult::kFailed;
+    if (state_ == State::kHeard) return WaitResult::kFinished;
+    if (state_ != State::kQueued && state_ != State::kSpeaking) return WaitResult::kFailed;
     const SteadyClock::time_point now = clock_.Now();
     if (stall_watch_.Stalled(player_.progress(), player_.in_output_call(), now, kStallLimit)) {
       // The worker stays blocked in the output; should the call ever
@@ -167,58 +172,59 @@ WaitResult SpeechEngine::WaitFor(uint64_t ticket, SteadyClock::duration timeout)
       return WaitResult::kFailed;
     }
     if (now >= until) return WaitResult::kBusy;
-    state_changed_.wait_for(lock, std::min<SteadyClock::duration>(until - now, kWatchInterval));
+    changed_.wait_for(lock, std::min<SteadyClock::duration>(until - now, kWatchInterval));
   }
 }
 
 void SpeechEngine::Cancel(uint64_t ticket) {
   std::lock_guard<std::mutex> lock(mutex_);
-  cancelled_through_ = std::max(cancelled_through_, ticket);
-  while (!queue_.empty() && queue_.front().ticket <= cancelled_through_) queue_.pop_front();
+  if (ticket == 0 || ticket != job_.ticket || !RunningLocked()) return;
+  job_ = Job();
+  state_ = State::kIdle;
 }
 
 void SpeechEngine::FailLocked() {
   if (state_ == State::kFailed) return;
-  // A reconnection stuck in the libraries may still have stderr silenced;
-  // the failure is about to be reported there.
+  // A start-up or a reconnection stuck in the libraries may still have
+  // stderr silenced; the failure is about to be reported there.
   RestoreStderr();
   state_ = State::kFailed;
-  queue_.clear();
-  state_changed_.notify_all();
-  work_ready_.notify_all();
+  job_ = Job();
+  changed_.notify_all();
 }
 
 void SpeechEngine::Run(std::function<bool()> start_up) {
   const bool started = start_up();
   std::unique_lock<std::mutex> lock(mutex_);
-  if (state_ == State::kStarting) state_ = started ? State::kRunning : State::kFailed;
-  state_changed_.notify_all();
+  if (state_ == State::kStarting) state_ = started ? State::kIdle : State::kFailed;
+  changed_.notify_all();
 
   for (;;) {
-    work_ready_.wait(lock,
-                     [this] { return !queue_.empty() || state_ != State::kRunning || stopping_; });
-    if (state_ != State::kRunning || stopping_) return;
-    const Job job = queue_.front();
-    queue_.pop_front();
+    changed_.wait(lock, [this] { return state_ == State::kQueued || !RunningLocked(); });
+    if (state_ != State::kQueued) return;
+    const Job job = job_;
+    state_ = State::kSpeaking;
     lock.unlock();
     const Outcome outcome = SpeakJob(job);
     lock.lock();
-    if (outcome == Outcome::kHeard) finished_through_ = std::max(finished_through_, job.ticket);
+    // Only the worker makes the state kSpeaking, and only for the slot's
+    // text; a cancel has made it kIdle, and perhaps a new text kQueued.
+    if (outcome == Outcome::kHeard && state_ == State::kSpeaking) state_ = State::kHeard;
     if (outcome == Outcome::kGone) FailLocked();
-    state_changed_.notify_all();
+    changed_.notify_all();
   }
 }
 
 SpeechEngine::Outcome SpeechEngine::SpeakJob(const Job& job) {
   size_t start = 0;
   for (;;) {
-    Sink sink(*this, job.ticket, start);
+    Sink sink(*this, start);
     size_t offset = start;
     while (offset < job.text.size() && !sink.broken) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         // A job once stopped stays stopped, so the sink tells so below too.
-        if (StoppedLocked(job.ticket)) break;
+        if (StoppedLocked()) break;
         const std::string_view rest = job.text.substr(offset);
         const size_t length = NextPieceLength(rest, kPieceBytes);
         CopyPiece(rest.substr(0, length), &piece_);

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -30,12 +29,17 @@ enum class StartResult {
   kTimedOut,  // the start-up did not answer in time; the worker may still run
 };
 
-// The speaking side of the Linux engine: a queue of texts and one worker
-// thread that synthesises them one after another and plays them.
+// The speaking side of the Linux engine: one worker thread that synthesises
+// the text it is given and plays it.
 //
-// Texts are numbered in the order they are handed over ("tickets"),
-// starting at 1; 0 stands for none. A text's bytes stay the caller's: the
-// worker copies them a bounded piece at a time, under the lock, so that a
+// The program hands over one text and waits for it before the next (a voice
+// object speaks one text, and releasing it cancels what is left of it), so
+// the engine has room for one text: a slot that holds it from the moment it
+// is handed over until it has been heard or cancelled. A text offered while
+// the slot holds another is refused. Each text gets a number ("ticket"),
+// counted from 1, so that a wait or a cancel meant for an earlier text never
+// touches a later one; 0 stands for none. A text's bytes stay the caller's:
+// the worker copies them a bounded piece at a time, under the lock, so that a
 // cancelled text is never read again once Cancel has returned.
 //
 // The audio path may falter. A stream that breaks (the sound server died)
@@ -50,31 +54,34 @@ class SpeechEngine {
  public:
   SpeechEngine(Synthesizer& synthesizer, Player& player, PlayerClock& clock);
   // Stops and joins the worker. The worker must not be blocked in the
-  // output then; the process's own engine is never destroyed.
+  // output then, nor in a start-up that timed out: destroying the engine
+  // waits for it. The process's own engine is never destroyed.
   ~SpeechEngine();
   SpeechEngine(const SpeechEngine&) = delete;
   SpeechEngine& operator=(const SpeechEngine&) = delete;
 
   // Starts the worker with all signals blocked (they are the main thread's
   // business), runs |start_up| on it and waits at most |timeout| for its
-  // answer. Unless it is running, the engine is unusable; after kTimedOut it
-  // must not be destroyed, as its worker may still be stuck in |start_up|.
+  // answer. Unless it is running, the engine is unusable; after kTimedOut
+  // its worker may still be stuck in |start_up|, and ends once that returns.
   StartResult Start(const std::function<bool()>& start_up, SteadyClock::duration timeout);
 
-  // True once the engine has failed for good.
+  // True unless the engine runs: before a start that succeeded, and once it
+  // has failed for good.
   bool failed();
 
-  // Queues |text|, whose bytes must stay valid until the text has been
-  // heard or cancelled, and returns its ticket; 0 when the engine has
-  // failed.
+  // Puts |text|, whose bytes must stay valid until the text has been heard
+  // or cancelled, into the slot and returns its ticket; 0 when the engine
+  // does not run or the slot holds another text.
   uint64_t Enqueue(std::string_view text);
 
   // Waits at most |timeout| for the text |ticket| to be heard.
   WaitResult WaitFor(uint64_t ticket, SteadyClock::duration timeout);
 
-  // Cancels every text up to and including |ticket|: queued ones are
+  // Cancels the text |ticket| and frees the slot: a text not yet begun is
   // dropped, the one being spoken stops at its next buffer. Once it returns,
-  // none of their bytes is read again.
+  // none of its bytes is read again. A ticket that is no longer in the slot
+  // changes nothing.
   void Cancel(uint64_t ticket);
 
   // Pieces of at most this many bytes are copied from a text at a time.
@@ -88,10 +95,20 @@ class SpeechEngine {
   static constexpr SteadyClock::duration kLongestRepeat = std::chrono::seconds(3);
 
  private:
-  enum class State { kStarting, kRunning, kFailed };
+  // Where the engine and its slot stand. Every change is announced on
+  // changed_.
+  enum class State {
+    kStarting,  // the worker runs the start-up; the slot is free
+    kIdle,      // running; the slot is free
+    kQueued,    // the slot's text waits for the worker
+    kSpeaking,  // the worker speaks the slot's text
+    kHeard,     // the slot's text has been heard; the slot is free
+    kStopping,  // the engine is being destroyed: the worker ends
+    kFailed,    // for good: the start-up failed or timed out, or the output is gone
+  };
   enum class Outcome { kHeard, kCancelled, kGone };
   struct Job {
-    uint64_t ticket;
+    uint64_t ticket = 0;
     std::string_view text;
   };
   class Sink;
@@ -100,23 +117,21 @@ class SpeechEngine {
   Outcome SpeakJob(const Job& job);
   // Ends the engine for good. Needs mutex_.
   void FailLocked();
-  bool StoppedLocked(uint64_t ticket) const {
-    return state_ != State::kRunning || stopping_ || ticket <= cancelled_through_;
-  }
+  // True when the engine runs, whatever the slot holds. Needs mutex_.
+  bool RunningLocked() const;
+  // True once the worker should let the text it speaks go. Needs mutex_.
+  bool StoppedLocked() const { return state_ != State::kSpeaking; }
 
   Synthesizer& synthesizer_;
   Player& player_;
   PlayerClock& clock_;
 
   std::mutex mutex_;
-  std::condition_variable work_ready_;
-  std::condition_variable state_changed_;
+  std::condition_variable changed_;
   State state_ = State::kStarting;
-  bool stopping_ = false;
-  std::deque<Job> queue_;
+  // The text in the slot; ticket 0 when it holds none.
+  Job job_;
   uint64_t last_ticket_ = 0;
-  uint64_t finished_through_ = 0;
-  uint64_t cancelled_through_ = 0;
   StallWatch stall_watch_;
 
   // The worker's own.

@@ -91,10 +91,7 @@ SpeechEngine* ProcessEngine() {
     synthesizer.release();
     player.release();
     SpeechEngine* const kept = candidate.release();
-    if (result == StartResult::kRunning) return kept;
-    // A start that did not finish in time may still hold stderr.
-    RestoreStderr();
-    return nullptr;
+    return result == StartResult::kRunning ? kept : nullptr;
   }();
   return engine;
 }

@@ -58,7 +58,7 @@ class EspeakVoice : public Voice {
   // While the sound server stalls or restarts the engine answers "busy", and
   // it gives the text up on its own only after its stall limit.
   int64_t OwnWaitAllowanceMs() const override {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(SpeechEngine::kStallLimit).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(engine_.bounds().stall).count();
   }
 
   // The engine fails for good only once its output is gone beyond its

@@ -11,13 +11,6 @@
 
 namespace voxira {
 
-namespace {
-
-// A waiter looks at the watchdog at least this often.
-constexpr auto kWatchInterval = std::chrono::milliseconds(100);
-
-}  // namespace
-
 // Takes the samples of the text being spoken to the player, and stops the
 // synthesis when the text is cancelled or the stream breaks. Keeps track of
 // the words heard, so that a text cut off by a broken stream can go on
@@ -26,7 +19,7 @@ class SpeechEngine::Sink : public SampleSink {
  public:
   Sink(SpeechEngine& engine, size_t start)
       : engine_(engine),
-        resume_(start, engine.player_.SamplesIn(kLongestRepeat)),
+        resume_(start, engine.player_.SamplesIn(engine.bounds_.longest_repeat)),
         offsets_(std::string_view()) {}
 
   // The synthesis of |piece|, which begins at byte |offset| of the text, is
@@ -90,8 +83,13 @@ class SpeechEngine::Sink : public SampleSink {
   std::vector<Word> words_;
 };
 
-SpeechEngine::SpeechEngine(Synthesizer& synthesizer, Player& player, PlayerClock& clock)
-    : synthesizer_(synthesizer), player_(player), clock_(clock), stall_watch_(clock.Now()) {}
+SpeechEngine::SpeechEngine(Synthesizer& synthesizer, Player& player, PlayerClock& clock,
+                           const TimeBounds& bounds)
+    : synthesizer_(synthesizer),
+      player_(player),
+      clock_(clock),
+      bounds_(bounds),
+      stall_watch_(clock.Now(), bounds.longest_running_step) {}
 
 SpeechEngine::~SpeechEngine() {
   {
@@ -102,8 +100,7 @@ SpeechEngine::~SpeechEngine() {
   if (worker_.joinable()) worker_.join();
 }
 
-StartResult SpeechEngine::Start(const std::function<bool()>& start_up,
-                                SteadyClock::duration timeout) {
+StartResult SpeechEngine::Start(const std::function<bool()>& start_up) {
   // A thread starts with the signal mask of its creator: blocking them here,
   // before it exists, leaves no moment in which a signal (and a handler of
   // the main thread) could land on it. Its own threads, the sound server
@@ -125,7 +122,7 @@ StartResult SpeechEngine::Start(const std::function<bool()>& start_up,
     return StartResult::kFailed;
   }
   const bool settled =
-      changed_.wait_for(lock, timeout, [this] { return state_ != State::kStarting; });
+      changed_.wait_for(lock, bounds_.start, [this] { return state_ != State::kStarting; });
   if (!settled) {
     // The worker stays blocked in the libraries and is not waited for here;
     // should it ever get through, it finds the engine failed and ends.
@@ -165,14 +162,14 @@ WaitResult SpeechEngine::WaitFor(uint64_t ticket, SteadyClock::duration timeout)
     if (state_ == State::kHeard) return WaitResult::kFinished;
     if (state_ != State::kQueued && state_ != State::kSpeaking) return WaitResult::kFailed;
     const SteadyClock::time_point now = clock_.Now();
-    if (stall_watch_.Stalled(player_.progress(), player_.in_output_call(), now, kStallLimit)) {
+    if (stall_watch_.Stalled(player_.progress(), player_.in_output_call(), now, bounds_.stall)) {
       // The worker stays blocked in the output; should the call ever
       // return, it finds the engine failed and ends.
       FailLocked();
       return WaitResult::kFailed;
     }
     if (now >= until) return WaitResult::kBusy;
-    changed_.wait_for(lock, std::min<SteadyClock::duration>(until - now, kWatchInterval));
+    changed_.wait_for(lock, std::min<SteadyClock::duration>(until - now, bounds_.stall_look));
   }
 }
 

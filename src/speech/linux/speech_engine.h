@@ -12,6 +12,7 @@
 
 #include "speech/linux/player.h"
 #include "speech/linux/synthesizer.h"
+#include "speech/linux/time_bounds.h"
 
 namespace voxira {
 
@@ -46,13 +47,15 @@ enum class StartResult {
 // is opened afresh and the interrupted text spoken again from the start of
 // the clause that was being heard (ResumePoint). A
 // call into the output that stays blocked (a stalled server) is waited out
-// for kStallLimit of running time, measured by the player's progress, so a
+// for TimeBounds::stall of running time, measured by the player's progress, so a
 // stop of the program itself does not count. When no output comes back, or
 // a stall lasts longer, the engine has failed for good: from then on every
 // text not yet heard answers kFailed and no new one is taken.
 class SpeechEngine {
  public:
-  SpeechEngine(Synthesizer& synthesizer, Player& player, PlayerClock& clock);
+  // |bounds| are the engine's; the player has been given the same.
+  SpeechEngine(Synthesizer& synthesizer, Player& player, PlayerClock& clock,
+               const TimeBounds& bounds);
   // Stops and joins the worker. The worker must not be blocked in the
   // output then, nor in a start-up that timed out: destroying the engine
   // waits for it. The process's own engine is never destroyed.
@@ -61,10 +64,10 @@ class SpeechEngine {
   SpeechEngine& operator=(const SpeechEngine&) = delete;
 
   // Starts the worker with all signals blocked (they are the main thread's
-  // business), runs |start_up| on it and waits at most |timeout| for its
-  // answer. Unless it is running, the engine is unusable; after kTimedOut
+  // business), runs |start_up| on it and waits at most TimeBounds::start
+  // for its answer. Unless it is running, the engine is unusable; after kTimedOut
   // its worker may still be stuck in |start_up|, and ends once that returns.
-  StartResult Start(const std::function<bool()>& start_up, SteadyClock::duration timeout);
+  StartResult Start(const std::function<bool()>& start_up);
 
   // True unless the engine runs: before a start that succeeded, and once it
   // has failed for good.
@@ -84,15 +87,10 @@ class SpeechEngine {
   // changes nothing.
   void Cancel(uint64_t ticket);
 
+  const TimeBounds& bounds() const { return bounds_; }
+
   // Pieces of at most this many bytes are copied from a text at a time.
   static constexpr size_t kPieceBytes = 16 * 1024;
-  // How long one call into the audio output may stay blocked before the
-  // output counts as gone for good: a server that stalls for a minute still
-  // gets to finish.
-  static constexpr SteadyClock::duration kStallLimit = std::chrono::seconds(75);
-  // The most of a clause that is spoken twice after a break; in a longer
-  // one, the text goes on from the word that was being heard.
-  static constexpr SteadyClock::duration kLongestRepeat = std::chrono::seconds(3);
 
  private:
   // Where the engine and its slot stand. Every change is announced on
@@ -125,6 +123,7 @@ class SpeechEngine {
   Synthesizer& synthesizer_;
   Player& player_;
   PlayerClock& clock_;
+  const TimeBounds bounds_;
 
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -55,8 +55,8 @@ class SpeechEngine::Sink : public SampleSink {
     return !Stopped();
   }
 
-  bool Stopped() {
-    std::lock_guard<std::mutex> lock(engine_.mutex_);
+  bool Stopped() EXCLUDES(engine_.mutex_) {
+    MutexLock lock(engine_.mutex_);
     return engine_.StoppedLocked();
   }
 
@@ -93,10 +93,10 @@ SpeechEngine::SpeechEngine(Synthesizer& synthesizer, Player& player, PlayerClock
 
 SpeechEngine::~SpeechEngine() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     state_ = State::kStopping;
+    changed_.NotifyAll();
   }
-  changed_.notify_all();
   if (worker_.joinable()) worker_.join();
 }
 
@@ -116,21 +116,24 @@ StartResult SpeechEngine::Start(const std::function<bool()>& start_up) {
     created = false;
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (!created) {
-    state_ = State::kFailed;
-    return StartResult::kFailed;
+  {
+    MutexLock lock(mutex_);
+    if (!created) {
+      state_ = State::kFailed;
+      return StartResult::kFailed;
+    }
+    const SteadyClock::time_point deadline = SteadyClock::now() + bounds_.start;
+    while (state_ == State::kStarting && changed_.WaitUntil(mutex_, deadline)) {
+    }
+    if (state_ == State::kStarting) {
+      // The worker stays blocked in the libraries and is not waited for
+      // here; should it ever get through, it finds the engine failed and
+      // ends.
+      FailLocked();
+      return StartResult::kTimedOut;
+    }
+    if (state_ != State::kFailed) return StartResult::kRunning;
   }
-  const bool settled =
-      changed_.wait_for(lock, bounds_.start, [this] { return state_ != State::kStarting; });
-  if (!settled) {
-    // The worker stays blocked in the libraries and is not waited for here;
-    // should it ever get through, it finds the engine failed and ends.
-    FailLocked();
-    return StartResult::kTimedOut;
-  }
-  if (state_ != State::kFailed) return StartResult::kRunning;
-  lock.unlock();
   worker_.join();
   return StartResult::kFailed;
 }
@@ -140,21 +143,21 @@ bool SpeechEngine::RunningLocked() const {
 }
 
 bool SpeechEngine::failed() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return !RunningLocked();
 }
 
 uint64_t SpeechEngine::Enqueue(std::string_view text) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (state_ != State::kIdle && state_ != State::kHeard) return 0;
   job_ = Job{++last_ticket_, text};
   state_ = State::kQueued;
-  changed_.notify_all();
+  changed_.NotifyAll();
   return job_.ticket;
 }
 
 WaitResult SpeechEngine::WaitFor(uint64_t ticket, SteadyClock::duration timeout) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   const SteadyClock::time_point until = clock_.Now() + timeout;
   for (;;) {
     // A text that left the slot unheard was cancelled, or the engine failed.
@@ -169,12 +172,13 @@ WaitResult SpeechEngine::WaitFor(uint64_t ticket, SteadyClock::duration timeout)
       return WaitResult::kFailed;
     }
     if (now >= until) return WaitResult::kBusy;
-    changed_.wait_for(lock, std::min<SteadyClock::duration>(until - now, bounds_.stall_look));
+    changed_.WaitUntil(mutex_, SteadyClock::now() + std::min<SteadyClock::duration>(
+                                                        until - now, bounds_.stall_look));
   }
 }
 
 void SpeechEngine::Cancel(uint64_t ticket) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (ticket == 0 || ticket != job_.ticket || !RunningLocked()) return;
   job_ = Job();
   state_ = State::kIdle;
@@ -187,28 +191,32 @@ void SpeechEngine::FailLocked() {
   RestoreStderr();
   state_ = State::kFailed;
   job_ = Job();
-  changed_.notify_all();
+  changed_.NotifyAll();
 }
 
 void SpeechEngine::Run(std::function<bool()> start_up) {
   const bool started = start_up();
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (state_ == State::kStarting) state_ = started ? State::kIdle : State::kFailed;
-  changed_.notify_all();
-
+  {
+    MutexLock lock(mutex_);
+    if (state_ == State::kStarting) state_ = started ? State::kIdle : State::kFailed;
+    changed_.NotifyAll();
+  }
   for (;;) {
-    changed_.wait(lock, [this] { return state_ == State::kQueued || !RunningLocked(); });
-    if (state_ != State::kQueued) return;
-    const Job job = job_;
-    state_ = State::kSpeaking;
-    lock.unlock();
+    Job job;
+    {
+      MutexLock lock(mutex_);
+      while (state_ != State::kQueued && RunningLocked()) changed_.Wait(mutex_);
+      if (state_ != State::kQueued) return;
+      job = job_;
+      state_ = State::kSpeaking;
+    }
     const Outcome outcome = SpeakJob(job);
-    lock.lock();
+    MutexLock lock(mutex_);
     // Only the worker makes the state kSpeaking, and only for the slot's
     // text; a cancel has made it kIdle, and perhaps a new text kQueued.
     if (outcome == Outcome::kHeard && state_ == State::kSpeaking) state_ = State::kHeard;
     if (outcome == Outcome::kGone) FailLocked();
-    changed_.notify_all();
+    changed_.NotifyAll();
   }
 }
 
@@ -219,7 +227,7 @@ SpeechEngine::Outcome SpeechEngine::SpeakJob(const Job& job) {
     size_t offset = start;
     while (offset < job.text.size() && !sink.broken) {
       {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         // A job once stopped stays stopped, so the sink tells so below too.
         if (StoppedLocked()) break;
         const std::string_view rest = job.text.substr(offset);

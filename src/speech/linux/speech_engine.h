@@ -2,16 +2,15 @@
 #define VOXIRA_SRC_SPEECH_LINUX_SPEECH_ENGINE_H_
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "speech/linux/player.h"
 #include "speech/linux/synthesizer.h"
+#include "speech/linux/thread_safety.h"
 #include "speech/linux/time_bounds.h"
 
 namespace voxira {
@@ -67,25 +66,25 @@ class SpeechEngine {
   // business), runs |start_up| on it and waits at most TimeBounds::start
   // for its answer. Unless it is running, the engine is unusable; after kTimedOut
   // its worker may still be stuck in |start_up|, and ends once that returns.
-  StartResult Start(const std::function<bool()>& start_up);
+  StartResult Start(const std::function<bool()>& start_up) EXCLUDES(mutex_);
 
   // True unless the engine runs: before a start that succeeded, and once it
   // has failed for good.
-  bool failed();
+  bool failed() EXCLUDES(mutex_);
 
   // Puts |text|, whose bytes must stay valid until the text has been heard
   // or cancelled, into the slot and returns its ticket; 0 when the engine
   // does not run or the slot holds another text.
-  uint64_t Enqueue(std::string_view text);
+  uint64_t Enqueue(std::string_view text) EXCLUDES(mutex_);
 
   // Waits at most |timeout| for the text |ticket| to be heard.
-  WaitResult WaitFor(uint64_t ticket, SteadyClock::duration timeout);
+  WaitResult WaitFor(uint64_t ticket, SteadyClock::duration timeout) EXCLUDES(mutex_);
 
   // Cancels the text |ticket| and frees the slot: a text not yet begun is
   // dropped, the one being spoken stops at its next buffer. Once it returns,
   // none of its bytes is read again. A ticket that is no longer in the slot
   // changes nothing.
-  void Cancel(uint64_t ticket);
+  void Cancel(uint64_t ticket) EXCLUDES(mutex_);
 
   const TimeBounds& bounds() const { return bounds_; }
 
@@ -111,29 +110,29 @@ class SpeechEngine {
   };
   class Sink;
 
-  void Run(std::function<bool()> start_up);
-  Outcome SpeakJob(const Job& job);
-  // Ends the engine for good. Needs mutex_.
-  void FailLocked();
-  // True when the engine runs, whatever the slot holds. Needs mutex_.
-  bool RunningLocked() const;
-  // True once the worker should let the text it speaks go. Needs mutex_.
-  bool StoppedLocked() const { return state_ != State::kSpeaking; }
+  void Run(std::function<bool()> start_up) EXCLUDES(mutex_);
+  Outcome SpeakJob(const Job& job) EXCLUDES(mutex_);
+  // Ends the engine for good.
+  void FailLocked() REQUIRES(mutex_);
+  // True when the engine runs, whatever the slot holds.
+  bool RunningLocked() const REQUIRES(mutex_);
+  // True once the worker should let the text it speaks go.
+  bool StoppedLocked() const REQUIRES(mutex_) { return state_ != State::kSpeaking; }
 
   Synthesizer& synthesizer_;
   Player& player_;
   PlayerClock& clock_;
   const TimeBounds bounds_;
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  State state_ = State::kStarting;
+  Mutex mutex_;
+  CondVar changed_;
+  State state_ GUARDED_BY(mutex_) = State::kStarting;
   // The text in the slot; ticket 0 when it holds none.
-  Job job_;
-  uint64_t last_ticket_ = 0;
-  StallWatch stall_watch_;
+  Job job_ GUARDED_BY(mutex_);
+  uint64_t last_ticket_ GUARDED_BY(mutex_) = 0;
+  StallWatch stall_watch_ GUARDED_BY(mutex_);
 
-  // The worker's own.
+  // The worker's own, used without the lock.
   std::string piece_;
   std::thread worker_;
 };

@@ -1,11 +1,13 @@
 // Tests of the Linux engine's parts against fakes: the player with a fake
 // audio output and a fake clock (held pauses, reconnection), the watchdog's
 // running time, the pieces a text is fed in, where a broken text goes on,
-// and the engine's worker with a fake synthesiser (a text spoken again after
-// a break from the clause being heard, given up for good, cancelled while
-// its bytes are being read), the start's three outcomes, a voice's refused
-// text, and stderr silenced in nested scopes. One test holds espeak-ng's own
-// word positions to the byte offsets they are turned into.
+// and the engine's worker with a fake synthesiser (one text at a time, a
+// text spoken again after a break from the clause being heard, given up for
+// good, cancelled while its bytes are being read or as it ends), the start's
+// three outcomes, a voice's refused text, and stderr silenced in nested
+// scopes. The time bounds are shrunken where a test shows their effect. One
+// test holds espeak-ng's own word positions to the byte offsets they are
+// turned into.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -79,6 +81,7 @@ struct FakeAudio {
   int writes_before_break = -1;  // one write fails after this many; -1: none
   bool drain_fails = false;
   bool writes_block = false;  // a write waits until this is cleared
+  bool drains_block = false;  // so does a drain, once it is logged
   FakeClock* pace = nullptr;  // when set, a write moves it by its length
   SteadyClock::duration drain_latency = SteadyClock::duration::zero();
   int rate = 1000;
@@ -96,6 +99,7 @@ struct FakeAudio {
     {
       std::lock_guard<std::mutex> lock(mutex);
       writes_block = false;
+      drains_block = false;
     }
     unblocked.notify_all();
   }
@@ -127,7 +131,11 @@ class FakeOutput : public AudioOutput {
     return true;
   }
   bool Drain() override {
-    audio_.Record("drain");
+    {
+      std::unique_lock<std::mutex> lock(audio_.mutex);
+      audio_.log.push_back("drain");
+      audio_.unblocked.wait(lock, [this] { return !audio_.drains_block; });
+    }
     if (audio_.pace != nullptr) audio_.pace->Advance(audio_.drain_latency);
     return !audio_.drain_fails;
   }
@@ -782,6 +790,27 @@ TEST_F(EngineTest, ACancelledTextIsNotReadAgain) {
   EXPECT_EQ(pieces.front().find('X'), std::string::npos);
   const std::vector<std::string> log = audio.Log();
   EXPECT_NE(std::find(log.begin(), log.end(), "flush"), log.end());
+}
+
+// A text cancelled while the end of its sound drains: its end must not
+// count for the next text, which is spoken in full.
+TEST_F(EngineTest, ATextCancelledAsItEndsLeavesTheNextOneToBeSpoken) {
+  Start();
+  audio.drains_block = true;
+  const uint64_t first = engine.Enqueue("First.");
+  for (;;) {
+    const std::vector<std::string> log = audio.Log();
+    if (std::find(log.begin(), log.end(), "drain") != log.end()) break;
+    std::this_thread::yield();
+  }
+  engine.Cancel(first);
+  const uint64_t second = engine.Enqueue("Second.");
+  ASSERT_NE(second, 0u);
+  audio.Unblock();
+  EXPECT_EQ(WaitLong(second), WaitResult::kFinished);
+  EXPECT_EQ(WaitLong(first), WaitResult::kFailed);
+  EXPECT_EQ(synthesizer.Pieces(), (std::vector<std::string>{"First.", "Second."}));
+  EXPECT_EQ(Total(audio.Log(), "sound"), 130);
 }
 
 // A voice on an engine that takes no more texts: the text is refused, and

@@ -621,15 +621,15 @@ TEST_F(EngineTest, OneTextAtATimeIsTaken) {
   const std::string third = "Third.";
   // The first text is held in the output while the second is offered.
   audio.writes_block = true;
-  const uint64_t one = engine.Enqueue(first);
-  EXPECT_EQ(engine.Enqueue(second), 0u);
+  const uint64_t one = engine.Speak(first);
+  EXPECT_EQ(engine.Speak(second), 0u);
   audio.Unblock();
   EXPECT_EQ(WaitLong(one), WaitResult::kFinished);
-  const uint64_t two = engine.Enqueue(second);
+  const uint64_t two = engine.Speak(second);
   ASSERT_NE(two, 0u);
   EXPECT_EQ(WaitLong(two), WaitResult::kFinished);
   EXPECT_EQ(WaitLong(one), WaitResult::kFailed);
-  const uint64_t three = engine.Enqueue(third);
+  const uint64_t three = engine.Speak(third);
   engine.Cancel(two);
   EXPECT_EQ(WaitLong(three), WaitResult::kFinished);
   EXPECT_EQ(synthesizer.Pieces(), (std::vector<std::string>{"Hello.", "a b", "Third."}));
@@ -640,7 +640,7 @@ TEST_F(EngineTest, ALongTextIsFedInBoundedPieces) {
   Start();
   std::string text;
   while (text.size() < 3 * kPieceLimit) text += "Word after word. ";
-  EXPECT_EQ(WaitLong(engine.Enqueue(text)), WaitResult::kFinished);
+  EXPECT_EQ(WaitLong(engine.Speak(text)), WaitResult::kFinished);
   std::string joined;
   for (const std::string& piece : synthesizer.Pieces()) {
     EXPECT_LE(piece.size(), kPieceLimit);
@@ -654,7 +654,7 @@ TEST_F(EngineTest, ATextCutOffByABrokenStreamIsSpokenAgainFromItsStart) {
   audio.writes_before_break = 3;
   audio.failed_opens_left = 2;
   const std::string text = "Sentence.";
-  EXPECT_EQ(WaitLong(engine.Enqueue(text)), WaitResult::kFinished);
+  EXPECT_EQ(WaitLong(engine.Speak(text)), WaitResult::kFinished);
   EXPECT_EQ(synthesizer.Pieces(), (std::vector<std::string>{"Sentence.", "Sentence."}));
   const std::vector<std::string> log = audio.Log();
   EXPECT_EQ(std::count(log.begin(), log.end(), "open failed"), 2);
@@ -706,7 +706,7 @@ TEST(EngineResumeTest, ABrokenTextGoesOnFromTheClauseBeingHeard) {
     audio.longest_queue = milliseconds(c.longest_queue_ms);
     ASSERT_EQ(engine.Start([&player] { return player.Open(1000); }), StartResult::kRunning);
     audio.writes_before_break = c.broken_at;
-    EXPECT_EQ(engine.WaitFor(engine.Enqueue(c.text), seconds(10)), WaitResult::kFinished);
+    EXPECT_EQ(engine.WaitFor(engine.Speak(c.text), seconds(10)), WaitResult::kFinished);
     EXPECT_EQ(synthesizer.Pieces(), (std::vector<std::string>{c.text, c.want}));
   }
 }
@@ -717,9 +717,9 @@ TEST_F(EngineTest, AnOutputGoneForGoodFailsTheTextAndTheEngine) {
   audio.failed_opens_left = -1;
   const std::string text = "Never heard.";
   const std::string later = "Not taken.";
-  EXPECT_EQ(WaitLong(engine.Enqueue(text)), WaitResult::kFailed);
+  EXPECT_EQ(WaitLong(engine.Speak(text)), WaitResult::kFailed);
   EXPECT_TRUE(engine.failed());
-  EXPECT_EQ(engine.Enqueue(later), 0u);
+  EXPECT_EQ(engine.Speak(later), 0u);
 }
 
 // A write that never returns, polled 500 ms apart: busy until the stall
@@ -753,7 +753,7 @@ TEST(EngineStallTest, AStalledOutputIsGivenUpAfterTheStallBound) {
     EXPECT_EQ(EspeakVoice(engine).OwnWaitAllowanceMs(), c.want_allowance_ms);
     audio.writes_block = true;
     const std::string text = "Stuck.";
-    const uint64_t ticket = engine.Enqueue(text);
+    const uint64_t ticket = engine.Speak(text);
     while (!player.in_output_call()) std::this_thread::yield();
     int polls = 0;
     WaitResult result = WaitResult::kBusy;
@@ -776,13 +776,13 @@ TEST_F(EngineTest, ACancelledTextIsNotReadAgain) {
   audio.writes_block = true;
   std::string text;
   while (text.size() < 4 * kPieceLimit) text += "More and more words. ";
-  const uint64_t ticket = engine.Enqueue(text);
+  const uint64_t ticket = engine.Speak(text);
   while (synthesizer.Pieces().empty()) std::this_thread::yield();
   engine.Cancel(ticket);
   // The bytes may go away now: the worker must not copy another piece.
   text.assign(text.size(), 'X');
   audio.Unblock();
-  const uint64_t next = engine.Enqueue("Next.");
+  const uint64_t next = engine.Speak("Next.");
   EXPECT_EQ(WaitLong(next), WaitResult::kFinished);
   const std::vector<std::string> pieces = synthesizer.Pieces();
   ASSERT_EQ(pieces.size(), 2u);
@@ -797,14 +797,14 @@ TEST_F(EngineTest, ACancelledTextIsNotReadAgain) {
 TEST_F(EngineTest, ATextCancelledAsItEndsLeavesTheNextOneToBeSpoken) {
   Start();
   audio.drains_block = true;
-  const uint64_t first = engine.Enqueue("First.");
+  const uint64_t first = engine.Speak("First.");
   for (;;) {
     const std::vector<std::string> log = audio.Log();
     if (std::find(log.begin(), log.end(), "drain") != log.end()) break;
     std::this_thread::yield();
   }
   engine.Cancel(first);
-  const uint64_t second = engine.Enqueue("Second.");
+  const uint64_t second = engine.Speak("Second.");
   ASSERT_NE(second, 0u);
   audio.Unblock();
   EXPECT_EQ(WaitLong(second), WaitResult::kFinished);
@@ -898,7 +898,7 @@ TEST(EngineStartTest, TheStartUpsAnswerDecidesWhetherTextsAreTaken) {
     });
     EXPECT_EQ(result, c.want);
     EXPECT_EQ(parts->engine.failed(), c.want_failed);
-    const uint64_t ticket = parts->engine.Enqueue("Hello.");
+    const uint64_t ticket = parts->engine.Speak("Hello.");
     EXPECT_EQ(ticket != 0, !c.want_failed);
     if (ticket != 0) {
       EXPECT_EQ(parts->engine.WaitFor(ticket, seconds(10)), WaitResult::kFinished);
@@ -919,7 +919,7 @@ TEST(EngineStartTest, TheStartUpsAnswerDecidesWhetherTextsAreTaken) {
     }
     EXPECT_EQ(gate.use_count(), 1) << "the worker did not end";
     EXPECT_TRUE(parts->engine.failed());
-    EXPECT_EQ(parts->engine.Enqueue("Later."), 0u);
+    EXPECT_EQ(parts->engine.Speak("Later."), 0u);
     EXPECT_TRUE(parts->synthesizer.Pieces().empty());
     // The engine joins its worker; one that has not ended is kept, not
     // waited for.

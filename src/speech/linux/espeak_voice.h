@@ -25,7 +25,7 @@ class EspeakVoice : public Voice {
 
   bool Speak(std::string_view text) override {
     if (text.empty()) return true;
-    const uint64_t ticket = engine_.Enqueue(text);
+    const uint64_t ticket = engine_.Speak(text);
     if (ticket == 0) {
       refused_ = true;
       return false;

@@ -147,11 +147,11 @@ bool SpeechEngine::failed() {
   return !RunningLocked();
 }
 
-uint64_t SpeechEngine::Enqueue(std::string_view text) {
+uint64_t SpeechEngine::Speak(std::string_view text) {
   MutexLock lock(mutex_);
   if (state_ != State::kIdle && state_ != State::kHeard) return 0;
   job_ = Job{++last_ticket_, text};
-  state_ = State::kQueued;
+  state_ = State::kWaiting;
   changed_.NotifyAll();
   return job_.ticket;
 }
@@ -163,7 +163,7 @@ WaitResult SpeechEngine::WaitFor(uint64_t ticket, SteadyClock::duration timeout)
     // A text that left the slot unheard was cancelled, or the engine failed.
     if (ticket == 0 || ticket != job_.ticket) return WaitResult::kFailed;
     if (state_ == State::kHeard) return WaitResult::kFinished;
-    if (state_ != State::kQueued && state_ != State::kSpeaking) return WaitResult::kFailed;
+    if (state_ != State::kWaiting && state_ != State::kSpeaking) return WaitResult::kFailed;
     const SteadyClock::time_point now = clock_.Now();
     if (stall_watch_.Stalled(player_.progress(), player_.in_output_call(), now, bounds_.stall)) {
       // The worker stays blocked in the output; should the call ever
@@ -205,15 +205,15 @@ void SpeechEngine::Run(std::function<bool()> start_up) {
     Job job;
     {
       MutexLock lock(mutex_);
-      while (state_ != State::kQueued && RunningLocked()) changed_.Wait(mutex_);
-      if (state_ != State::kQueued) return;
+      while (state_ != State::kWaiting && RunningLocked()) changed_.Wait(mutex_);
+      if (state_ != State::kWaiting) return;
       job = job_;
       state_ = State::kSpeaking;
     }
     const Outcome outcome = SpeakJob(job);
     MutexLock lock(mutex_);
     // Only the worker makes the state kSpeaking, and only for the slot's
-    // text; a cancel has made it kIdle, and perhaps a new text kQueued.
+    // text; a cancel has made it kIdle, and perhaps a new text kWaiting.
     if (outcome == Outcome::kHeard && state_ == State::kSpeaking) state_ = State::kHeard;
     if (outcome == Outcome::kGone) FailLocked();
     changed_.NotifyAll();

@@ -75,7 +75,7 @@ class SpeechEngine {
   // Puts |text|, whose bytes must stay valid until the text has been heard
   // or cancelled, into the slot and returns its ticket; 0 when the engine
   // does not run or the slot holds another text.
-  uint64_t Enqueue(std::string_view text) EXCLUDES(mutex_);
+  uint64_t Speak(std::string_view text) EXCLUDES(mutex_);
 
   // Waits at most |timeout| for the text |ticket| to be heard.
   WaitResult WaitFor(uint64_t ticket, SteadyClock::duration timeout) EXCLUDES(mutex_);
@@ -97,7 +97,7 @@ class SpeechEngine {
   enum class State {
     kStarting,  // the worker runs the start-up; the slot is free
     kIdle,      // running; the slot is free
-    kQueued,    // the slot's text waits for the worker
+    kWaiting,   // the slot's text waits for the worker
     kSpeaking,  // the worker speaks the slot's text
     kHeard,     // the slot's text has been heard; the slot is free
     kStopping,  // the engine is being destroyed: the worker ends

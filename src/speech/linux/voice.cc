@@ -15,7 +15,7 @@
 // made on its one worker thread. The audio stream stays open from one text
 // to the next (a new one is opened only after the sound server broke it),
 // which keeps the creation of a voice object after the first one cheap: a
-// voice object is a handle that queues texts and waits for them.
+// voice object is a handle that hands over a text and waits for it.
 
 #include "speech/voice.h"
 

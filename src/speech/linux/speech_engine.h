@@ -44,10 +44,10 @@ enum class StartResult {
 //
 // The audio path may falter. A stream that breaks (the sound server died)
 // is opened afresh and the interrupted text spoken again from the start of
-// the clause that was being heard (ResumePoint). A
-// call into the output that stays blocked (a stalled server) is waited out
-// for TimeBounds::stall of running time, measured by the player's progress, so a
-// stop of the program itself does not count. When no output comes back, or
+// the clause that was being heard (ResumePoint). A call into the output that
+// stays blocked (a stalled server) is waited out for TimeBounds::stall of
+// running time, measured by the player's progress, so a stop of the program
+// itself does not count. When no output comes back, or
 // a stall lasts longer, the engine has failed for good: from then on every
 // text not yet heard answers kFailed and no new one is taken.
 class SpeechEngine {
@@ -64,8 +64,9 @@ class SpeechEngine {
 
   // Starts the worker with all signals blocked (they are the main thread's
   // business), runs |start_up| on it and waits at most TimeBounds::start
-  // for its answer. Unless it is running, the engine is unusable; after kTimedOut
-  // its worker may still be stuck in |start_up|, and ends once that returns.
+  // for its answer. Unless it is running, the engine is unusable; after
+  // kTimedOut its worker may still be stuck in |start_up|, and ends once
+  // that returns.
   StartResult Start(const std::function<bool()>& start_up) EXCLUDES(mutex_);
 
   // True unless the engine runs: before a start that succeeded, and once it

@@ -45,16 +45,16 @@ set(VOXIRA_FRONT_POSIX_SOURCES ${VOXIRA_SRC}/front/desktop_posix.cc)
 # of its own (voxira_speech_linux) since it needs espeak-ng, libpulse,
 # pcaudiolib and ALSA. Its platform-free helpers are fuzzed too.
 set(VOXIRA_SPEECH_LINUX_SOURCES
-  ${VOXIRA_SRC}/speech/audio_output_posix.cc
-  ${VOXIRA_SRC}/speech/espeak_synthesizer_posix.cc
-  ${VOXIRA_SRC}/speech/player_posix.cc
-  ${VOXIRA_SRC}/speech/pulse_output_posix.cc
-  ${VOXIRA_SRC}/speech/quiet_stderr_posix.cc
-  ${VOXIRA_SRC}/speech/sound_server_posix.cc
-  ${VOXIRA_SRC}/speech/speech_engine_posix.cc
-  ${VOXIRA_SRC}/speech/synthesizer_posix.cc
-  ${VOXIRA_SRC}/speech/voice_language_posix.cc
-  ${VOXIRA_SRC}/speech/voice_posix.cc
+  ${VOXIRA_SRC}/speech/linux/audio_output.cc
+  ${VOXIRA_SRC}/speech/linux/espeak_synthesizer.cc
+  ${VOXIRA_SRC}/speech/linux/player.cc
+  ${VOXIRA_SRC}/speech/linux/pulse_output.cc
+  ${VOXIRA_SRC}/speech/linux/quiet_stderr.cc
+  ${VOXIRA_SRC}/speech/linux/sound_server.cc
+  ${VOXIRA_SRC}/speech/linux/speech_engine.cc
+  ${VOXIRA_SRC}/speech/linux/synthesizer.cc
+  ${VOXIRA_SRC}/speech/linux/voice_language.cc
+  ${VOXIRA_SRC}/speech/linux/voice.cc
 )
 # ---- end of the Linux speech engine
 

@@ -14,7 +14,7 @@
 
 #include "common/utf8.h"
 #include "fuzz_input.h"
-#include "speech/synthesizer_posix.h"
+#include "speech/linux/synthesizer.h"
 
 namespace {
 

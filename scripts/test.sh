@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test: the formatting, layer and licence checks, the native build's
+# Runs every test: the formatting, layer and licence checks, clang's
+# thread-safety analysis of the Linux engine, the native build's
 # unit, end-to-end and fault tests, then each further stage that is present
 # (the Debian package in a clean Debian 12, two builds of the packages and of
 # the Windows release that must give the same bytes, sanitizers and fuzzing,
@@ -54,6 +55,7 @@ native() {
 
 stage "formatting (clang-format, shellcheck) and layers" formatting
 stage "licences (reuse lint)" licences
+stage "thread safety (clang -Wthread-safety)" bash scripts/test-thread-safety.sh
 stage "native build: unit, end-to-end and fault tests" native
 for script in scripts/test-package.sh scripts/test-reproducible.sh scripts/test-hardening.sh \
   scripts/test-windows.sh scripts/test-wine10.sh; do

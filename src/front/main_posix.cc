@@ -10,7 +10,7 @@
 #include "common/program_name.h"
 #include "front/command_tail.h"
 #include "front/program.h"
-#include "speech/sound_server_posix.h"
+#include "speech/linux/sound_server.h"
 
 namespace {
 

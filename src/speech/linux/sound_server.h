@@ -1,5 +1,5 @@
-#ifndef VOXIRA_SRC_SPEECH_SOUND_SERVER_POSIX_H_
-#define VOXIRA_SRC_SPEECH_SOUND_SERVER_POSIX_H_
+#ifndef VOXIRA_SRC_SPEECH_LINUX_SOUND_SERVER_H_
+#define VOXIRA_SRC_SPEECH_LINUX_SOUND_SERVER_H_
 
 #include <sys/types.h>
 
@@ -29,4 +29,4 @@ void UseUserSoundServer();
 
 }  // namespace voxira
 
-#endif  // VOXIRA_SRC_SPEECH_SOUND_SERVER_POSIX_H_
+#endif  // VOXIRA_SRC_SPEECH_LINUX_SOUND_SERVER_H_

@@ -1,5 +1,5 @@
-#ifndef VOXIRA_SRC_SPEECH_AUDIO_OUTPUT_POSIX_H_
-#define VOXIRA_SRC_SPEECH_AUDIO_OUTPUT_POSIX_H_
+#ifndef VOXIRA_SRC_SPEECH_LINUX_AUDIO_OUTPUT_H_
+#define VOXIRA_SRC_SPEECH_LINUX_AUDIO_OUTPUT_H_
 
 #include <chrono>
 #include <cstddef>
@@ -51,4 +51,4 @@ std::unique_ptr<AudioOutput> OpenAudioOutput(int sample_rate);
 
 }  // namespace voxira
 
-#endif  // VOXIRA_SRC_SPEECH_AUDIO_OUTPUT_POSIX_H_
+#endif  // VOXIRA_SRC_SPEECH_LINUX_AUDIO_OUTPUT_H_

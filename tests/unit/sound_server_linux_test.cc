@@ -3,8 +3,6 @@
 // socket in it is used, and an environment that names a server or a runtime
 // folder already is left alone.
 
-#include "speech/sound_server_posix.h"
-
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,6 +13,7 @@
 #include <string>
 
 #include "kit/temp_folder.h"
+#include "speech/linux/sound_server.h"
 
 namespace voxira {
 namespace {

@@ -1,10 +1,10 @@
-#ifndef VOXIRA_SRC_SPEECH_ESPEAK_SYNTHESIZER_POSIX_H_
-#define VOXIRA_SRC_SPEECH_ESPEAK_SYNTHESIZER_POSIX_H_
+#ifndef VOXIRA_SRC_SPEECH_LINUX_ESPEAK_SYNTHESIZER_H_
+#define VOXIRA_SRC_SPEECH_LINUX_ESPEAK_SYNTHESIZER_H_
 
 #include <cstddef>
 #include <functional>
 
-#include "speech/synthesizer_posix.h"
+#include "speech/linux/synthesizer.h"
 
 namespace voxira {
 
@@ -38,4 +38,4 @@ class EspeakSynthesizer : public Synthesizer {
 
 }  // namespace voxira
 
-#endif  // VOXIRA_SRC_SPEECH_ESPEAK_SYNTHESIZER_POSIX_H_
+#endif  // VOXIRA_SRC_SPEECH_LINUX_ESPEAK_SYNTHESIZER_H_

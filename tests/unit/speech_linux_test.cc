@@ -1,11 +1,13 @@
 // Tests of the Linux engine's parts against fakes: the player with a fake
 // audio output and a fake clock (held pauses, reconnection), the watchdog's
 // running time, the pieces a text is fed in, where a broken text goes on,
-// and the engine's worker with a fake synthesiser (a text spoken again after
-// a break from the clause being heard, given up for good, cancelled while
-// its bytes are being read), the start's three outcomes, a voice's refused
-// text, and stderr silenced in nested scopes. One test holds espeak-ng's own
-// word positions to the byte offsets they are turned into.
+// and the engine's worker with a fake synthesiser (one text at a time, a
+// text spoken again after a break from the clause being heard, given up for
+// good, cancelled while its bytes are being read or as it ends), the start's
+// three outcomes, a voice's refused text, and stderr silenced in nested
+// scopes. The time bounds are shrunken where a test shows their effect. One
+// test holds espeak-ng's own word positions to the byte offsets they are
+// turned into.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -24,12 +26,12 @@
 #include <thread>
 #include <vector>
 
-#include "speech/espeak_synthesizer_posix.h"
-#include "speech/espeak_voice_posix.h"
-#include "speech/player_posix.h"
-#include "speech/quiet_stderr_posix.h"
-#include "speech/speech_engine_posix.h"
-#include "speech/synthesizer_posix.h"
+#include "speech/linux/espeak_synthesizer.h"
+#include "speech/linux/espeak_voice.h"
+#include "speech/linux/player.h"
+#include "speech/linux/quiet_stderr.h"
+#include "speech/linux/speech_engine.h"
+#include "speech/linux/synthesizer.h"
 
 namespace voxira {
 namespace {
@@ -79,6 +81,7 @@ struct FakeAudio {
   int writes_before_break = -1;  // one write fails after this many; -1: none
   bool drain_fails = false;
   bool writes_block = false;  // a write waits until this is cleared
+  bool drains_block = false;  // so does a drain, once it is logged
   FakeClock* pace = nullptr;  // when set, a write moves it by its length
   SteadyClock::duration drain_latency = SteadyClock::duration::zero();
   int rate = 1000;
@@ -96,6 +99,7 @@ struct FakeAudio {
     {
       std::lock_guard<std::mutex> lock(mutex);
       writes_block = false;
+      drains_block = false;
     }
     unblocked.notify_all();
   }
@@ -127,7 +131,11 @@ class FakeOutput : public AudioOutput {
     return true;
   }
   bool Drain() override {
-    audio_.Record("drain");
+    {
+      std::unique_lock<std::mutex> lock(audio_.mutex);
+      audio_.log.push_back("drain");
+      audio_.unblocked.wait(lock, [this] { return !audio_.drains_block; });
+    }
     if (audio_.pace != nullptr) audio_.pace->Advance(audio_.drain_latency);
     return !audio_.drain_fails;
   }
@@ -169,7 +177,7 @@ int Total(const std::vector<std::string>& log, const std::string& kind) {
 
 class PlayerTest : public ::testing::Test {
  protected:
-  PlayerTest() : player(audio.Opener(), clock) { audio.pace = &clock; }
+  PlayerTest() : player(audio.Opener(), clock, TimeBounds()) { audio.pace = &clock; }
 
   bool PlayText(int silent_before, int sound, int silent_after) {
     const std::vector<int16_t> samples = Samples(silent_before, sound, silent_after);
@@ -217,7 +225,7 @@ TEST_F(PlayerTest, ThePauseBeforeTheNextTextMakesUpWhatTheDelayLeftOver) {
     FakeAudio fresh_audio;
     fresh_audio.pace = &clock;
     fresh_audio.drain_latency = milliseconds(c.drain_latency_ms);
-    Player fresh(fresh_audio.Opener(), clock);
+    Player fresh(fresh_audio.Opener(), clock, TimeBounds());
     ASSERT_TRUE(fresh.Open(1000));
     const std::vector<int16_t> first = Samples(0, 1000, 300);
     ASSERT_TRUE(fresh.Play(first.data(), first.size()));
@@ -263,27 +271,40 @@ TEST_F(PlayerTest, ABrokenStreamFailsThePlayAndTheDrain) {
   EXPECT_FALSE(player.FinishText());
 }
 
+// The program's bounds: a try every 250 ms for 30 s, a step of at most 1 s
+// counted. Shrunken ones: a try every 500 ms for 2 s, or steps of 5 s.
 TEST_F(PlayerTest, ReconnectTriesAgainForItsWindowOfRunningTime) {
+  TimeBounds shrunken;
+  shrunken.reconnect_window = seconds(2);
+  shrunken.reconnect_interval = milliseconds(500);
+  TimeBounds long_steps;
+  long_steps.longest_running_step = seconds(5);
   struct Case {
     const char* what;
+    TimeBounds bounds;
     int failed_opens;  // -1: the output never comes back
     SteadyClock::duration sleep_step;
     bool want_back;
     int want_min_attempts;
     int want_max_attempts;
   } cases[] = {
-      {"back after 5 attempts", 5, SteadyClock::duration::zero(), true, 6, 6},
-      {"never back", -1, SteadyClock::duration::zero(), false, 120, 122},
+      {"back after 5 attempts", TimeBounds(), 5, SteadyClock::duration::zero(), true, 6, 6},
+      {"never back", TimeBounds(), -1, SteadyClock::duration::zero(), false, 120, 122},
       // A program stopped for 10 s at every try counts 1 s each time, so it
       // still tries for its whole window.
-      {"never back, the program stopped between tries", -1, seconds(10), false, 30, 32},
+      {"never back, the program stopped between tries", TimeBounds(), -1, seconds(10), false, 30,
+       32},
+      {"never back, a shrunken window", shrunken, -1, SteadyClock::duration::zero(), false, 5, 5},
+      {"back within a shrunken window", shrunken, 3, SteadyClock::duration::zero(), true, 4, 4},
+      {"never back, stopped between tries, steps of 5 s counted", long_steps, -1, seconds(10),
+       false, 7, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeClock fresh_clock;
     fresh_clock.SetSleepStep(c.sleep_step);
     FakeAudio fresh_audio;
-    Player fresh(fresh_audio.Opener(), fresh_clock);
+    Player fresh(fresh_audio.Opener(), fresh_clock, c.bounds);
     ASSERT_TRUE(fresh.Open(1000));
     fresh_audio.failed_opens_left = c.failed_opens;
     EXPECT_EQ(fresh.Reconnect(), c.want_back);
@@ -323,7 +344,7 @@ TEST(StallWatchTest, CountsOnlyRunningTimeWithoutProgress) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SteadyClock::time_point now = SteadyClock::time_point() + seconds(10);
-    StallWatch watch(now);
+    StallWatch watch(now, seconds(1));
     uint64_t progress = 0;
     bool stalled = false;
     for (const Step& step : c.steps) {
@@ -574,11 +595,12 @@ class FakeSynthesizer : public Synthesizer {
 
 class EngineTest : public ::testing::Test {
  protected:
-  EngineTest() : player(audio.Opener(), clock), engine(synthesizer, player, clock) {}
+  EngineTest()
+      : player(audio.Opener(), clock, TimeBounds()),
+        engine(synthesizer, player, clock, TimeBounds()) {}
 
   void Start() {
-    ASSERT_EQ(engine.Start([this] { return player.Open(1000); }, seconds(5)),
-              StartResult::kRunning);
+    ASSERT_EQ(engine.Start([this] { return player.Open(1000); }), StartResult::kRunning);
   }
   WaitResult WaitLong(uint64_t ticket) { return engine.WaitFor(ticket, seconds(10)); }
 
@@ -589,23 +611,36 @@ class EngineTest : public ::testing::Test {
   SpeechEngine engine;
 };
 
-TEST_F(EngineTest, TextsAreHeardInTurn) {
+// The engine has room for one text: another one is taken once the first
+// has been heard or cancelled, and a wait or a cancel for an earlier text
+// leaves a later one alone.
+TEST_F(EngineTest, OneTextAtATimeIsTaken) {
   Start();
   const std::string first = "Hello.";
   const std::string second = std::string("a\0b", 3);
-  const uint64_t one = engine.Enqueue(first);
-  const uint64_t two = engine.Enqueue(second);
-  EXPECT_EQ(WaitLong(two), WaitResult::kFinished);
+  const std::string third = "Third.";
+  // The first text is held in the output while the second is offered.
+  audio.writes_block = true;
+  const uint64_t one = engine.Speak(first);
+  EXPECT_EQ(engine.Speak(second), 0u);
+  audio.Unblock();
   EXPECT_EQ(WaitLong(one), WaitResult::kFinished);
-  EXPECT_EQ(synthesizer.Pieces(), (std::vector<std::string>{"Hello.", "a b"}));
-  EXPECT_EQ(Total(audio.Log(), "sound"), 90);
+  const uint64_t two = engine.Speak(second);
+  ASSERT_NE(two, 0u);
+  EXPECT_EQ(WaitLong(two), WaitResult::kFinished);
+  EXPECT_EQ(WaitLong(one), WaitResult::kFailed);
+  const uint64_t three = engine.Speak(third);
+  engine.Cancel(two);
+  EXPECT_EQ(WaitLong(three), WaitResult::kFinished);
+  EXPECT_EQ(synthesizer.Pieces(), (std::vector<std::string>{"Hello.", "a b", "Third."}));
+  EXPECT_EQ(Total(audio.Log(), "sound"), 150);
 }
 
 TEST_F(EngineTest, ALongTextIsFedInBoundedPieces) {
   Start();
   std::string text;
   while (text.size() < 3 * kPieceLimit) text += "Word after word. ";
-  EXPECT_EQ(WaitLong(engine.Enqueue(text)), WaitResult::kFinished);
+  EXPECT_EQ(WaitLong(engine.Speak(text)), WaitResult::kFinished);
   std::string joined;
   for (const std::string& piece : synthesizer.Pieces()) {
     EXPECT_LE(piece.size(), kPieceLimit);
@@ -619,7 +654,7 @@ TEST_F(EngineTest, ATextCutOffByABrokenStreamIsSpokenAgainFromItsStart) {
   audio.writes_before_break = 3;
   audio.failed_opens_left = 2;
   const std::string text = "Sentence.";
-  EXPECT_EQ(WaitLong(engine.Enqueue(text)), WaitResult::kFinished);
+  EXPECT_EQ(WaitLong(engine.Speak(text)), WaitResult::kFinished);
   EXPECT_EQ(synthesizer.Pieces(), (std::vector<std::string>{"Sentence.", "Sentence."}));
   const std::vector<std::string> log = audio.Log();
   EXPECT_EQ(std::count(log.begin(), log.end(), "open failed"), 2);
@@ -629,40 +664,49 @@ TEST_F(EngineTest, ATextCutOffByABrokenStreamIsSpokenAgainFromItsStart) {
 
 // The fake synthesiser writes one byte a write, so the write that fails is
 // the byte being heard. At 1000 samples a second, 3 s are 300 bytes.
+// Shrunken to 1 s, the most spoken twice is 100 bytes.
 TEST(EngineResumeTest, ABrokenTextGoesOnFromTheClauseBeingHeard) {
   std::string long_clause;
   for (int i = 0; i < 80; ++i) long_clause += "word ";
+  const std::string clause_of_a_second_and_a_half = long_clause.substr(0, 150);
   struct Case {
     const char* what;
     std::string text;
-    int broken_at;         // the byte whose write fails
-    int longest_queue_ms;  // what the stream may hold
-    std::string want;      // the text spoken after the break
+    int broken_at;          // the byte whose write fails
+    int longest_queue_ms;   // what the stream may hold
+    int longest_repeat_ms;  // the bound on what is spoken twice
+    std::string want;       // the text spoken after the break
   } cases[] = {
-      {"in a clause's second word", "One two, three four, five six.", 17, 0,
+      {"in a clause's second word", "One two, three four, five six.", 17, 0, 3000,
        "three four, five six."},
-      {"in a clause's first word", "One two, three four, five six.", 10, 0,
+      {"in a clause's first word", "One two, three four, five six.", 10, 0, 3000,
        "three four, five six."},
       // What came before the word may share the buffer that broke.
-      {"in the buffer a clause begins in", "One two, three four, five six.", 9, 0,
+      {"in the buffer a clause begins in", "One two, three four, five six.", 9, 0, 3000,
        "One two, three four, five six."},
       // The clause's first 50 ms may still have been in the output.
-      {"just after a clause's start", "One two, three four, five six.", 12, 50,
+      {"just after a clause's start", "One two, three four, five six.", 12, 50, 3000,
        "One two, three four, five six."},
-      {"in a clause of over 3 s: from the word", long_clause, 352, 0, long_clause.substr(350)},
+      {"in a clause of over 3 s: from the word", long_clause, 352, 0, 3000,
+       long_clause.substr(350)},
+      {"in a clause of 1.5 s: from its start", clause_of_a_second_and_a_half, 122, 0, 3000,
+       clause_of_a_second_and_a_half},
+      {"in a clause of 1.5 s, the bound shrunken to 1 s: from the word",
+       clause_of_a_second_and_a_half, 122, 0, 1000, clause_of_a_second_and_a_half.substr(120)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeClock clock;
     FakeAudio audio;
     FakeSynthesizer synthesizer;
-    Player player(audio.Opener(), clock);
-    SpeechEngine engine(synthesizer, player, clock);
+    TimeBounds bounds;
+    bounds.longest_repeat = milliseconds(c.longest_repeat_ms);
+    Player player(audio.Opener(), clock, bounds);
+    SpeechEngine engine(synthesizer, player, clock, bounds);
     audio.longest_queue = milliseconds(c.longest_queue_ms);
-    ASSERT_EQ(engine.Start([&player] { return player.Open(1000); }, seconds(5)),
-              StartResult::kRunning);
+    ASSERT_EQ(engine.Start([&player] { return player.Open(1000); }), StartResult::kRunning);
     audio.writes_before_break = c.broken_at;
-    EXPECT_EQ(engine.WaitFor(engine.Enqueue(c.text), seconds(10)), WaitResult::kFinished);
+    EXPECT_EQ(engine.WaitFor(engine.Speak(c.text), seconds(10)), WaitResult::kFinished);
     EXPECT_EQ(synthesizer.Pieces(), (std::vector<std::string>{c.text, c.want}));
   }
 }
@@ -673,30 +717,57 @@ TEST_F(EngineTest, AnOutputGoneForGoodFailsTheTextAndTheEngine) {
   audio.failed_opens_left = -1;
   const std::string text = "Never heard.";
   const std::string later = "Not taken.";
-  EXPECT_EQ(WaitLong(engine.Enqueue(text)), WaitResult::kFailed);
+  EXPECT_EQ(WaitLong(engine.Speak(text)), WaitResult::kFailed);
   EXPECT_TRUE(engine.failed());
-  EXPECT_EQ(engine.Enqueue(later), 0u);
+  EXPECT_EQ(engine.Speak(later), 0u);
 }
 
-TEST_F(EngineTest, AStalledOutputIsGivenUpAfterTheStallLimit) {
-  Start();
-  audio.writes_block = true;
-  const std::string text = "Stuck.";
-  const uint64_t ticket = engine.Enqueue(text);
-  while (!player.in_output_call()) std::this_thread::yield();
-  // Polls 500 ms apart: busy until the limit, then failed.
-  int polls = 0;
-  WaitResult result = WaitResult::kBusy;
-  while (result == WaitResult::kBusy && polls < 1000) {
-    clock.Advance(milliseconds(500));
-    result = engine.WaitFor(ticket, SteadyClock::duration::zero());
-    ++polls;
+// A write that never returns, polled 500 ms apart: busy until the stall
+// bound, then failed for good. The voice tells the completion wait the same
+// bound.
+TEST(EngineStallTest, AStalledOutputIsGivenUpAfterTheStallBound) {
+  TimeBounds shrunken;
+  shrunken.stall = seconds(2);
+  TimeBounds short_steps = shrunken;
+  short_steps.longest_running_step = milliseconds(100);
+  struct Case {
+    const char* what;
+    TimeBounds bounds;
+    int want_min_polls;
+    int want_max_polls;
+    int64_t want_allowance_ms;
+  } cases[] = {
+      {"the program's 75 s", TimeBounds(), 150, 155, 75000},
+      {"shrunken to 2 s", shrunken, 4, 5, 2000},
+      // Each 500 ms between polls counts as 100 ms of running time.
+      {"2 s, with steps of at most 100 ms counted", short_steps, 20, 21, 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeClock clock;
+    FakeAudio audio;
+    FakeSynthesizer synthesizer;
+    Player player(audio.Opener(), clock, c.bounds);
+    SpeechEngine engine(synthesizer, player, clock, c.bounds);
+    ASSERT_EQ(engine.Start([&player] { return player.Open(1000); }), StartResult::kRunning);
+    EXPECT_EQ(EspeakVoice(engine).OwnWaitAllowanceMs(), c.want_allowance_ms);
+    audio.writes_block = true;
+    const std::string text = "Stuck.";
+    const uint64_t ticket = engine.Speak(text);
+    while (!player.in_output_call()) std::this_thread::yield();
+    int polls = 0;
+    WaitResult result = WaitResult::kBusy;
+    while (result == WaitResult::kBusy && polls < 1000) {
+      clock.Advance(milliseconds(500));
+      result = engine.WaitFor(ticket, SteadyClock::duration::zero());
+      ++polls;
+    }
+    EXPECT_EQ(result, WaitResult::kFailed);
+    EXPECT_GE(polls, c.want_min_polls);
+    EXPECT_LE(polls, c.want_max_polls);
+    EXPECT_TRUE(engine.failed());
+    audio.Unblock();
   }
-  EXPECT_EQ(result, WaitResult::kFailed);
-  EXPECT_GE(polls, 150);
-  EXPECT_LE(polls, 155);
-  EXPECT_TRUE(engine.failed());
-  audio.Unblock();
 }
 
 TEST_F(EngineTest, ACancelledTextIsNotReadAgain) {
@@ -705,13 +776,13 @@ TEST_F(EngineTest, ACancelledTextIsNotReadAgain) {
   audio.writes_block = true;
   std::string text;
   while (text.size() < 4 * kPieceLimit) text += "More and more words. ";
-  const uint64_t ticket = engine.Enqueue(text);
+  const uint64_t ticket = engine.Speak(text);
   while (synthesizer.Pieces().empty()) std::this_thread::yield();
   engine.Cancel(ticket);
   // The bytes may go away now: the worker must not copy another piece.
   text.assign(text.size(), 'X');
   audio.Unblock();
-  const uint64_t next = engine.Enqueue("Next.");
+  const uint64_t next = engine.Speak("Next.");
   EXPECT_EQ(WaitLong(next), WaitResult::kFinished);
   const std::vector<std::string> pieces = synthesizer.Pieces();
   ASSERT_EQ(pieces.size(), 2u);
@@ -721,10 +792,31 @@ TEST_F(EngineTest, ACancelledTextIsNotReadAgain) {
   EXPECT_NE(std::find(log.begin(), log.end(), "flush"), log.end());
 }
 
+// A text cancelled while the end of its sound drains: its end must not
+// count for the next text, which is spoken in full.
+TEST_F(EngineTest, ATextCancelledAsItEndsLeavesTheNextOneToBeSpoken) {
+  Start();
+  audio.drains_block = true;
+  const uint64_t first = engine.Speak("First.");
+  for (;;) {
+    const std::vector<std::string> log = audio.Log();
+    if (std::find(log.begin(), log.end(), "drain") != log.end()) break;
+    std::this_thread::yield();
+  }
+  engine.Cancel(first);
+  const uint64_t second = engine.Speak("Second.");
+  ASSERT_NE(second, 0u);
+  audio.Unblock();
+  EXPECT_EQ(WaitLong(second), WaitResult::kFinished);
+  EXPECT_EQ(WaitLong(first), WaitResult::kFailed);
+  EXPECT_EQ(synthesizer.Pieces(), (std::vector<std::string>{"First.", "Second."}));
+  EXPECT_EQ(Total(audio.Log(), "sound"), 130);
+}
+
 // A voice on an engine that takes no more texts: the text is refused, and
 // the wait for it fails at once instead of answering "busy" or "finished".
 TEST_F(EngineTest, AVoiceOnAFailedEngineRefusesItsTextAndItsWaitFails) {
-  ASSERT_EQ(engine.Start([] { return false; }, seconds(5)), StartResult::kFailed);
+  ASSERT_EQ(engine.Start([] { return false; }), StartResult::kFailed);
   EspeakVoice voice(engine);
   EXPECT_FALSE(voice.Speak("Hello."));
   bool finished = false;
@@ -756,9 +848,8 @@ TEST_F(EngineTest, AVoiceRefusesTextsOnceTheOutputIsGoneForGood) {
 }
 
 // The three ways a start can go. A start-up that blocks past the bound is
-// released by the test afterwards; its engine is kept for the life of the
-// process, as the program keeps its own, because the worker may still run
-// when Start has returned.
+// released by the test afterwards, and its engine then destroyed, which
+// joins the worker.
 TEST(EngineStartTest, TheStartUpsAnswerDecidesWhetherTextsAreTaken) {
   enum class StartUp { kSucceeds, kFails, kBlocks };
   struct Case {
@@ -771,12 +862,18 @@ TEST(EngineStartTest, TheStartUpsAnswerDecidesWhetherTextsAreTaken) {
       {"the start-up fails", StartUp::kFails, StartResult::kFailed, true},
       {"the start-up blocks past the bound", StartUp::kBlocks, StartResult::kTimedOut, true},
   };
+  // The start's bound, shrunken to 100 ms.
   struct Parts {
+    static TimeBounds Bounds() {
+      TimeBounds bounds;
+      bounds.start = milliseconds(100);
+      return bounds;
+    }
     FakeClock clock;
     FakeAudio audio;
     FakeSynthesizer synthesizer;
-    Player player{audio.Opener(), clock};
-    SpeechEngine engine{synthesizer, player, clock};
+    Player player{audio.Opener(), clock, Bounds()};
+    SpeechEngine engine{synthesizer, player, clock, Bounds()};
   };
   // A gate the blocking start-up waits at; shared with the worker, so that
   // it lives as long as the worker's copy of the start-up does.
@@ -791,19 +888,17 @@ TEST(EngineStartTest, TheStartUpsAnswerDecidesWhetherTextsAreTaken) {
     const auto gate = std::make_shared<Gate>();
     const StartUp start_up = c.start_up;
     Player* const player = &parts->player;
-    const StartResult result = parts->engine.Start(
-        [gate, start_up, player] {
-          if (start_up == StartUp::kBlocks) {
-            std::unique_lock<std::mutex> lock(gate->mutex);
-            gate->opened.wait(lock, [&gate] { return gate->open; });
-            return true;
-          }
-          return start_up == StartUp::kSucceeds && player->Open(1000);
-        },
-        milliseconds(100));
+    const StartResult result = parts->engine.Start([gate, start_up, player] {
+      if (start_up == StartUp::kBlocks) {
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        gate->opened.wait(lock, [&gate] { return gate->open; });
+        return true;
+      }
+      return start_up == StartUp::kSucceeds && player->Open(1000);
+    });
     EXPECT_EQ(result, c.want);
     EXPECT_EQ(parts->engine.failed(), c.want_failed);
-    const uint64_t ticket = parts->engine.Enqueue("Hello.");
+    const uint64_t ticket = parts->engine.Speak("Hello.");
     EXPECT_EQ(ticket != 0, !c.want_failed);
     if (ticket != 0) {
       EXPECT_EQ(parts->engine.WaitFor(ticket, seconds(10)), WaitResult::kFinished);
@@ -824,11 +919,11 @@ TEST(EngineStartTest, TheStartUpsAnswerDecidesWhetherTextsAreTaken) {
     }
     EXPECT_EQ(gate.use_count(), 1) << "the worker did not end";
     EXPECT_TRUE(parts->engine.failed());
-    EXPECT_EQ(parts->engine.Enqueue("Later."), 0u);
+    EXPECT_EQ(parts->engine.Speak("Later."), 0u);
     EXPECT_TRUE(parts->synthesizer.Pieces().empty());
-    // Kept, not destroyed: the worker was detached.
-    static auto* const kept = new std::vector<std::unique_ptr<Parts>>();
-    kept->push_back(std::move(parts));
+    // The engine joins its worker; one that has not ended is kept, not
+    // waited for.
+    if (gate.use_count() > 1) static_cast<void>(parts.release());
   }
 }
 

@@ -1,4 +1,4 @@
-#include "speech/player_posix.h"
+#include "speech/linux/player.h"
 
 #include <algorithm>
 #include <thread>
@@ -34,7 +34,7 @@ PlayerClock& PlayerClock::Real() {
 }
 
 SteadyClock::duration RunningTime::Advance(SteadyClock::time_point now) {
-  if (now > last_) total_ += std::min(now - last_, kLongestRunningStep);
+  if (now > last_) total_ += std::min(now - last_, longest_step_);
   last_ = std::max(last_, now);
   return total_;
 }
@@ -63,8 +63,8 @@ class Player::OutputCall {
   Player& player_;
 };
 
-Player::Player(AudioOutputOpener open, PlayerClock& clock)
-    : open_(std::move(open)), clock_(clock) {}
+Player::Player(AudioOutputOpener open, PlayerClock& clock, const TimeBounds& bounds)
+    : open_(std::move(open)), clock_(clock), bounds_(bounds) {}
 
 bool Player::Open(int sample_rate) {
   sample_rate_ = sample_rate;
@@ -80,7 +80,7 @@ bool Player::OpenOnce() {
   // A new stream has been quiet since long before: the silence in front of
   // its first sound would only delay it.
   drained_ = true;
-  drained_at_ = clock_.Now() - kLongestHeldSilence;
+  drained_at_ = clock_.Now() - bounds_.longest_held_silence;
   written_since_drain_ = 0;
   written_ = 0;
   drained_through_ = 0;
@@ -95,11 +95,11 @@ bool Player::Play(const int16_t* samples, size_t count) {
   const size_t start = StartOfSound(samples, count);
   if (start == count) {
     held_silence_ += static_cast<int64_t>(count);
-    held_silence_ = std::min(held_silence_, SamplesIn(kLongestHeldSilence));
+    held_silence_ = std::min(held_silence_, SamplesIn(bounds_.longest_held_silence));
     return true;
   }
   held_silence_ += static_cast<int64_t>(start);
-  int64_t silence = std::min(held_silence_, SamplesIn(kLongestHeldSilence));
+  int64_t silence = std::min(held_silence_, SamplesIn(bounds_.longest_held_silence));
   if (drained_) {
     // The stream has been quiet since it drained, and a sound written now is
     // heard only after its start-up delay: that much of the pause has passed
@@ -130,7 +130,8 @@ bool Player::FinishText() {
   // A text that took much longer than its length (the server stalled, or
   // the program was stopped) says nothing about the stream's delay.
   const SteadyClock::duration late = drained_at_ - first_write_at_ - LengthOf(written_since_drain_);
-  if (late <= kLongestStartDelay) start_delay_ = std::max(late, SteadyClock::duration::zero());
+  if (late <= bounds_.longest_start_delay)
+    start_delay_ = std::max(late, SteadyClock::duration::zero());
   written_since_drain_ = 0;
   return true;
 }
@@ -153,11 +154,11 @@ bool Player::Reconnect() {
     OutputCall call(*this);
     output_.reset();
   }
-  RunningTime waited(clock_.Now());
+  RunningTime waited(clock_.Now(), bounds_.longest_running_step);
   for (;;) {
     if (OpenOnce()) return true;
-    if (waited.Advance(clock_.Now()) >= kReconnectWindow) return false;
-    clock_.Sleep(kReconnectInterval);
+    if (waited.Advance(clock_.Now()) >= bounds_.reconnect_window) return false;
+    clock_.Sleep(bounds_.reconnect_interval);
   }
 }
 

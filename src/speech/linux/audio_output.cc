@@ -1,12 +1,12 @@
-#include "speech/audio_output_posix.h"
+#include "speech/linux/audio_output.h"
 
 #include <alsa/asoundlib.h>
 #include <pcaudiolib/audio.h>
 
 #include <new>
 
-#include "speech/pulse_output_posix.h"
-#include "speech/quiet_stderr_posix.h"
+#include "speech/linux/pulse_output.h"
+#include "speech/linux/quiet_stderr.h"
 
 namespace voxira {
 

@@ -1,7 +1,7 @@
-// The Linux speech engine: espeak-ng synthesises (espeak_synthesizer_posix),
-// the player plays through pcaudiolib and keeps the rhythm (player_posix,
-// audio_output_posix), and the engine's one worker thread ties them
-// together and survives a faltering sound server (speech_engine_posix).
+// The Linux speech engine: espeak-ng synthesises (espeak_synthesizer), the
+// player plays through libpulse or pcaudiolib and keeps the rhythm (player,
+// audio_output), and the engine's one worker thread ties them together and
+// survives a faltering sound server (speech_engine).
 //
 // espeak-ng runs in its synchronous mode: the synthesis call hands each
 // buffer of samples to a callback, which writes it to the audio stream. A
@@ -15,7 +15,9 @@
 // made on its one worker thread. The audio stream stays open from one text
 // to the next (a new one is opened only after the sound server broke it),
 // which keeps the creation of a voice object after the first one cheap: a
-// voice object is a handle that queues texts and waits for them.
+// voice object is a handle that hands over a text and waits for it.
+
+#include "speech/voice.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,21 +27,17 @@
 #include <system_error>
 #include <thread>
 
-#include "speech/audio_output_posix.h"
-#include "speech/espeak_synthesizer_posix.h"
-#include "speech/espeak_voice_posix.h"
-#include "speech/player_posix.h"
-#include "speech/quiet_stderr_posix.h"
-#include "speech/speech_engine_posix.h"
-#include "speech/voice.h"
+#include "speech/linux/audio_output.h"
+#include "speech/linux/espeak_synthesizer.h"
+#include "speech/linux/espeak_voice.h"
+#include "speech/linux/player.h"
+#include "speech/linux/quiet_stderr.h"
+#include "speech/linux/speech_engine.h"
+#include "speech/linux/time_bounds.h"
 
 namespace voxira {
 
 namespace {
-
-// Bound on starting the engine and opening the audio stream. A server that
-// accepts the connection and then never answers must not hang the program.
-constexpr auto kStartTimeout = std::chrono::seconds(3);
 
 // Starts the synthesiser and opens the player's first stream. The stream is
 // opened on a thread of its own while the library loads its voice: both
@@ -65,52 +63,56 @@ bool StartParts(EspeakSynthesizer& synthesizer, Player& player) {
   return started && opened;
 }
 
-// The process's engine, started by the first call. Null when espeak-ng
-// cannot start or no audio output can be opened; that answer is kept.
-SpeechEngine* ProcessEngine() {
+// The process's engine, started by the first call with its |bounds|. Null
+// when espeak-ng cannot start or no audio output can be opened; that answer
+// is kept.
+SpeechEngine* ProcessEngine(const TimeBounds& bounds) {
   // Never destroyed: at exit the worker may still be blocked inside the
   // audio library, and tearing its state down under it would be unsafe. The
   // process's end closes the connection to the sound server, which then
   // drops the stream.
-  static SpeechEngine* const engine = []() -> SpeechEngine* {
+  static SpeechEngine* const engine = [&bounds]() -> SpeechEngine* {
     std::unique_ptr<EspeakSynthesizer> synthesizer(new (std::nothrow) EspeakSynthesizer());
     std::unique_ptr<Player> player(new (std::nothrow)
-                                       Player(&OpenAudioOutput, PlayerClock::Real()));
+                                       Player(&OpenAudioOutput, PlayerClock::Real(), bounds));
     if (!synthesizer || !player) return nullptr;
     std::unique_ptr<SpeechEngine> candidate(
-        new (std::nothrow) SpeechEngine(*synthesizer, *player, PlayerClock::Real()));
+        new (std::nothrow) SpeechEngine(*synthesizer, *player, PlayerClock::Real(), bounds));
     if (!candidate) return nullptr;
     EspeakSynthesizer* const synth = synthesizer.get();
     Player* const play = player.get();
     const StartResult result =
-        candidate->Start([synth, play] { return StartParts(*synth, *play); }, kStartTimeout);
+        candidate->Start([synth, play] { return StartParts(*synth, *play); });
     if (result == StartResult::kFailed) return nullptr;  // all of it is freed: the worker has ended
     // Kept for the life of the process: the engine runs, or its worker is
     // still blocked in the libraries and may yet touch them.
     synthesizer.release();
     player.release();
     SpeechEngine* const kept = candidate.release();
-    if (result == StartResult::kRunning) return kept;
-    // A start that did not finish in time may still hold stderr.
-    RestoreStderr();
-    return nullptr;
+    return result == StartResult::kRunning ? kept : nullptr;
   }();
   return engine;
 }
 
+// Hands its time bounds to the engine it starts.
 class EspeakVoiceFactory : public VoiceFactory {
  public:
+  explicit EspeakVoiceFactory(const TimeBounds& bounds) : bounds_(bounds) {}
+
   std::unique_ptr<Voice> CreateVoice() override {
-    SpeechEngine* engine = ProcessEngine();
+    SpeechEngine* engine = ProcessEngine(bounds_);
     if (engine == nullptr || engine->failed()) return nullptr;
     return std::unique_ptr<Voice>(new (std::nothrow) EspeakVoice(*engine));
   }
+
+ private:
+  const TimeBounds bounds_;
 };
 
 }  // namespace
 
 std::unique_ptr<VoiceFactory> VoiceFactory::Create() {
-  return std::unique_ptr<VoiceFactory>(new EspeakVoiceFactory());
+  return std::unique_ptr<VoiceFactory>(new EspeakVoiceFactory(TimeBounds()));
 }
 
 }  // namespace voxira

@@ -1,4 +1,4 @@
-#include "speech/speech_engine_posix.h"
+#include "speech/linux/speech_engine.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -7,16 +7,9 @@
 #include <system_error>
 #include <vector>
 
-#include "speech/quiet_stderr_posix.h"
+#include "speech/linux/quiet_stderr.h"
 
 namespace voxira {
-
-namespace {
-
-// A waiter looks at the watchdog at least this often.
-constexpr auto kWatchInterval = std::chrono::milliseconds(100);
-
-}  // namespace
 
 // Takes the samples of the text being spoken to the player, and stops the
 // synthesis when the text is cancelled or the stream breaks. Keeps track of
@@ -24,10 +17,9 @@ constexpr auto kWatchInterval = std::chrono::milliseconds(100);
 // where it was.
 class SpeechEngine::Sink : public SampleSink {
  public:
-  Sink(SpeechEngine& engine, uint64_t ticket, size_t start)
+  Sink(SpeechEngine& engine, size_t start)
       : engine_(engine),
-        ticket_(ticket),
-        resume_(start, engine.player_.SamplesIn(kLongestRepeat)),
+        resume_(start, engine.player_.SamplesIn(engine.bounds_.longest_repeat)),
         offsets_(std::string_view()) {}
 
   // The synthesis of |piece|, which begins at byte |offset| of the text, is
@@ -63,9 +55,9 @@ class SpeechEngine::Sink : public SampleSink {
     return !Stopped();
   }
 
-  bool Stopped() {
-    std::lock_guard<std::mutex> lock(engine_.mutex_);
-    return engine_.StoppedLocked(ticket_);
+  bool Stopped() EXCLUDES(engine_.mutex_) {
+    MutexLock lock(engine_.mutex_);
+    return engine_.StoppedLocked();
   }
 
   // After a break: the byte of the text to speak it again from.
@@ -83,7 +75,6 @@ class SpeechEngine::Sink : public SampleSink {
   };
 
   SpeechEngine& engine_;
-  const uint64_t ticket_;
   ResumePoint resume_;
   CharacterOffsets offsets_;
   size_t piece_offset_ = 0;
@@ -92,20 +83,24 @@ class SpeechEngine::Sink : public SampleSink {
   std::vector<Word> words_;
 };
 
-SpeechEngine::SpeechEngine(Synthesizer& synthesizer, Player& player, PlayerClock& clock)
-    : synthesizer_(synthesizer), player_(player), clock_(clock), stall_watch_(clock.Now()) {}
+SpeechEngine::SpeechEngine(Synthesizer& synthesizer, Player& player, PlayerClock& clock,
+                           const TimeBounds& bounds)
+    : synthesizer_(synthesizer),
+      player_(player),
+      clock_(clock),
+      bounds_(bounds),
+      stall_watch_(clock.Now(), bounds.longest_running_step) {}
 
 SpeechEngine::~SpeechEngine() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
+    MutexLock lock(mutex_);
+    state_ = State::kStopping;
+    changed_.NotifyAll();
   }
-  work_ready_.notify_all();
   if (worker_.joinable()) worker_.join();
 }
 
-StartResult SpeechEngine::Start(const std::function<bool()>& start_up,
-                                SteadyClock::duration timeout) {
+StartResult SpeechEngine::Start(const std::function<bool()>& start_up) {
   // A thread starts with the signal mask of its creator: blocking them here,
   // before it exists, leaves no moment in which a signal (and a handler of
   // the main thread) could land on it. Its own threads, the sound server
@@ -121,104 +116,120 @@ StartResult SpeechEngine::Start(const std::function<bool()>& start_up,
     created = false;
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  if (!created) return StartResult::kFailed;
-
-  std::unique_lock<std::mutex> lock(mutex_);
-  const bool settled =
-      state_changed_.wait_for(lock, timeout, [this] { return state_ != State::kStarting; });
-  if (!settled) {
-    // The worker stays blocked in the libraries; should it ever get
-    // through, it finds the engine failed and ends.
-    state_ = State::kFailed;
-    worker_.detach();
-    return StartResult::kTimedOut;
+  {
+    MutexLock lock(mutex_);
+    if (!created) {
+      state_ = State::kFailed;
+      return StartResult::kFailed;
+    }
+    const SteadyClock::time_point deadline = SteadyClock::now() + bounds_.start;
+    while (state_ == State::kStarting && changed_.WaitUntil(mutex_, deadline)) {
+    }
+    if (state_ == State::kStarting) {
+      // The worker stays blocked in the libraries and is not waited for
+      // here; should it ever get through, it finds the engine failed and
+      // ends.
+      FailLocked();
+      return StartResult::kTimedOut;
+    }
+    if (state_ != State::kFailed) return StartResult::kRunning;
   }
-  if (state_ == State::kRunning) return StartResult::kRunning;
-  lock.unlock();
   worker_.join();
   return StartResult::kFailed;
 }
 
-bool SpeechEngine::failed() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return state_ != State::kRunning;
+bool SpeechEngine::RunningLocked() const {
+  return state_ != State::kStarting && state_ != State::kStopping && state_ != State::kFailed;
 }
 
-uint64_t SpeechEngine::Enqueue(std::string_view text) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (state_ != State::kRunning) return 0;
-  const uint64_t ticket = ++last_ticket_;
-  queue_.push_back(Job{ticket, text});
-  work_ready_.notify_one();
-  return ticket;
+bool SpeechEngine::failed() {
+  MutexLock lock(mutex_);
+  return !RunningLocked();
+}
+
+uint64_t SpeechEngine::Speak(std::string_view text) {
+  MutexLock lock(mutex_);
+  if (state_ != State::kIdle && state_ != State::kHeard) return 0;
+  job_ = Job{++last_ticket_, text};
+  state_ = State::kWaiting;
+  changed_.NotifyAll();
+  return job_.ticket;
 }
 
 WaitResult SpeechEngine::WaitFor(uint64_t ticket, SteadyClock::duration timeout) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   const SteadyClock::time_point until = clock_.Now() + timeout;
   for (;;) {
-    if (ticket <= finished_through_) return WaitResult::kFinished;
-    if (state_ != State::kRunning || ticket <= cancelled_through_) return WaitResult::kFailed;
+    // A text that left the slot unheard was cancelled, or the engine failed.
+    if (ticket == 0 || ticket != job_.ticket) return WaitResult::kFailed;
+    if (state_ == State::kHeard) return WaitResult::kFinished;
+    if (state_ != State::kWaiting && state_ != State::kSpeaking) return WaitResult::kFailed;
     const SteadyClock::time_point now = clock_.Now();
-    if (stall_watch_.Stalled(player_.progress(), player_.in_output_call(), now, kStallLimit)) {
+    if (stall_watch_.Stalled(player_.progress(), player_.in_output_call(), now, bounds_.stall)) {
       // The worker stays blocked in the output; should the call ever
       // return, it finds the engine failed and ends.
       FailLocked();
       return WaitResult::kFailed;
     }
     if (now >= until) return WaitResult::kBusy;
-    state_changed_.wait_for(lock, std::min<SteadyClock::duration>(until - now, kWatchInterval));
+    changed_.WaitUntil(mutex_, SteadyClock::now() + std::min<SteadyClock::duration>(
+                                                        until - now, bounds_.stall_look));
   }
 }
 
 void SpeechEngine::Cancel(uint64_t ticket) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  cancelled_through_ = std::max(cancelled_through_, ticket);
-  while (!queue_.empty() && queue_.front().ticket <= cancelled_through_) queue_.pop_front();
+  MutexLock lock(mutex_);
+  if (ticket == 0 || ticket != job_.ticket || !RunningLocked()) return;
+  job_ = Job();
+  state_ = State::kIdle;
 }
 
 void SpeechEngine::FailLocked() {
   if (state_ == State::kFailed) return;
-  // A reconnection stuck in the libraries may still have stderr silenced;
-  // the failure is about to be reported there.
+  // A start-up or a reconnection stuck in the libraries may still have
+  // stderr silenced; the failure is about to be reported there.
   RestoreStderr();
   state_ = State::kFailed;
-  queue_.clear();
-  state_changed_.notify_all();
-  work_ready_.notify_all();
+  job_ = Job();
+  changed_.NotifyAll();
 }
 
 void SpeechEngine::Run(std::function<bool()> start_up) {
   const bool started = start_up();
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (state_ == State::kStarting) state_ = started ? State::kRunning : State::kFailed;
-  state_changed_.notify_all();
-
+  {
+    MutexLock lock(mutex_);
+    if (state_ == State::kStarting) state_ = started ? State::kIdle : State::kFailed;
+    changed_.NotifyAll();
+  }
   for (;;) {
-    work_ready_.wait(lock,
-                     [this] { return !queue_.empty() || state_ != State::kRunning || stopping_; });
-    if (state_ != State::kRunning || stopping_) return;
-    const Job job = queue_.front();
-    queue_.pop_front();
-    lock.unlock();
+    Job job;
+    {
+      MutexLock lock(mutex_);
+      while (state_ != State::kWaiting && RunningLocked()) changed_.Wait(mutex_);
+      if (state_ != State::kWaiting) return;
+      job = job_;
+      state_ = State::kSpeaking;
+    }
     const Outcome outcome = SpeakJob(job);
-    lock.lock();
-    if (outcome == Outcome::kHeard) finished_through_ = std::max(finished_through_, job.ticket);
+    MutexLock lock(mutex_);
+    // Only the worker makes the state kSpeaking, and only for the slot's
+    // text; a cancel has made it kIdle, and perhaps a new text kWaiting.
+    if (outcome == Outcome::kHeard && state_ == State::kSpeaking) state_ = State::kHeard;
     if (outcome == Outcome::kGone) FailLocked();
-    state_changed_.notify_all();
+    changed_.NotifyAll();
   }
 }
 
 SpeechEngine::Outcome SpeechEngine::SpeakJob(const Job& job) {
   size_t start = 0;
   for (;;) {
-    Sink sink(*this, job.ticket, start);
+    Sink sink(*this, start);
     size_t offset = start;
     while (offset < job.text.size() && !sink.broken) {
       {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         // A job once stopped stays stopped, so the sink tells so below too.
-        if (StoppedLocked(job.ticket)) break;
+        if (StoppedLocked()) break;
         const std::string_view rest = job.text.substr(offset);
         const size_t length = NextPieceLength(rest, kPieceBytes);
         CopyPiece(rest.substr(0, length), &piece_);

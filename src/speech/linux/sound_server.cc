@@ -1,4 +1,4 @@
-#include "speech/sound_server_posix.h"
+#include "speech/linux/sound_server.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>

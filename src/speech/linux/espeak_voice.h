@@ -1,12 +1,12 @@
-#ifndef VOXIRA_SRC_SPEECH_ESPEAK_VOICE_POSIX_H_
-#define VOXIRA_SRC_SPEECH_ESPEAK_VOICE_POSIX_H_
+#ifndef VOXIRA_SRC_SPEECH_LINUX_ESPEAK_VOICE_H_
+#define VOXIRA_SRC_SPEECH_LINUX_ESPEAK_VOICE_H_
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string_view>
 
-#include "speech/speech_engine_posix.h"
+#include "speech/linux/speech_engine.h"
 #include "speech/voice.h"
 
 namespace voxira {
@@ -25,7 +25,7 @@ class EspeakVoice : public Voice {
 
   bool Speak(std::string_view text) override {
     if (text.empty()) return true;
-    const uint64_t ticket = engine_.Enqueue(text);
+    const uint64_t ticket = engine_.Speak(text);
     if (ticket == 0) {
       refused_ = true;
       return false;
@@ -58,7 +58,7 @@ class EspeakVoice : public Voice {
   // While the sound server stalls or restarts the engine answers "busy", and
   // it gives the text up on its own only after its stall limit.
   int64_t OwnWaitAllowanceMs() const override {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(SpeechEngine::kStallLimit).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(engine_.bounds().stall).count();
   }
 
   // The engine fails for good only once its output is gone beyond its
@@ -74,4 +74,4 @@ class EspeakVoice : public Voice {
 
 }  // namespace voxira
 
-#endif  // VOXIRA_SRC_SPEECH_ESPEAK_VOICE_POSIX_H_
+#endif  // VOXIRA_SRC_SPEECH_LINUX_ESPEAK_VOICE_H_

@@ -1,10 +1,10 @@
-#ifndef VOXIRA_SRC_SPEECH_PULSE_OUTPUT_POSIX_H_
-#define VOXIRA_SRC_SPEECH_PULSE_OUTPUT_POSIX_H_
+#ifndef VOXIRA_SRC_SPEECH_LINUX_PULSE_OUTPUT_H_
+#define VOXIRA_SRC_SPEECH_LINUX_PULSE_OUTPUT_H_
 
 #include <chrono>
 #include <memory>
 
-#include "speech/audio_output_posix.h"
+#include "speech/linux/audio_output.h"
 
 namespace voxira {
 
@@ -39,4 +39,4 @@ std::unique_ptr<AudioOutput> OpenPulseOutput(int sample_rate, const StreamBuffer
 
 }  // namespace voxira
 
-#endif  // VOXIRA_SRC_SPEECH_PULSE_OUTPUT_POSIX_H_
+#endif  // VOXIRA_SRC_SPEECH_LINUX_PULSE_OUTPUT_H_

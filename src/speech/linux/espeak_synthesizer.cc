@@ -1,11 +1,11 @@
-#include "speech/espeak_synthesizer_posix.h"
+#include "speech/linux/espeak_synthesizer.h"
 
 #include <espeak-ng/espeak_ng.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "speech/voice_language_posix.h"
+#include "speech/linux/voice_language.h"
 
 namespace voxira {
 

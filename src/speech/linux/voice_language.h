@@ -1,5 +1,5 @@
-#ifndef VOXIRA_SRC_SPEECH_VOICE_LANGUAGE_POSIX_H_
-#define VOXIRA_SRC_SPEECH_VOICE_LANGUAGE_POSIX_H_
+#ifndef VOXIRA_SRC_SPEECH_LINUX_VOICE_LANGUAGE_H_
+#define VOXIRA_SRC_SPEECH_LINUX_VOICE_LANGUAGE_H_
 
 #include <string>
 #include <string_view>
@@ -46,4 +46,4 @@ std::string VoiceForUserLanguage();
 
 }  // namespace voxira
 
-#endif  // VOXIRA_SRC_SPEECH_VOICE_LANGUAGE_POSIX_H_
+#endif  // VOXIRA_SRC_SPEECH_LINUX_VOICE_LANGUAGE_H_

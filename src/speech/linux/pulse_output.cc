@@ -1,4 +1,4 @@
-#include "speech/pulse_output_posix.h"
+#include "speech/linux/pulse_output.h"
 
 #include <pulse/context.h>
 #include <pulse/stream.h>

@@ -1,22 +1,23 @@
-#include "speech/quiet_stderr_posix.h"
+#include "speech/linux/quiet_stderr.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <mutex>
+
+#include "speech/linux/thread_safety.h"
 
 namespace voxira {
 
 namespace {
 
-std::mutex gQuietMutex;
+Mutex gQuietMutex;
 // The saved stderr while it is redirected, else -1.
-int gSavedStderr = -1;
+int gSavedStderr GUARDED_BY(gQuietMutex) = -1;
 // Counts redirections, so that a scope restores only the one it made.
-unsigned long gGeneration = 0;
+unsigned long gGeneration GUARDED_BY(gQuietMutex) = 0;
 
-void RestoreLocked() {
+void RestoreLocked() REQUIRES(gQuietMutex) {
   if (gSavedStderr < 0) return;
   std::fflush(stderr);
   dup2(gSavedStderr, STDERR_FILENO);
@@ -27,7 +28,7 @@ void RestoreLocked() {
 }  // namespace
 
 QuietStderr::QuietStderr() {
-  std::lock_guard<std::mutex> lock(gQuietMutex);
+  MutexLock lock(gQuietMutex);
   if (gSavedStderr >= 0) return;
   std::fflush(stderr);
   const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
@@ -42,12 +43,12 @@ QuietStderr::QuietStderr() {
 }
 
 QuietStderr::~QuietStderr() {
-  std::lock_guard<std::mutex> lock(gQuietMutex);
+  MutexLock lock(gQuietMutex);
   if (generation_ != 0 && generation_ == gGeneration) RestoreLocked();
 }
 
 void RestoreStderr() {
-  std::lock_guard<std::mutex> lock(gQuietMutex);
+  MutexLock lock(gQuietMutex);
   RestoreLocked();
 }
 

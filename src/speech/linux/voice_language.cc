@@ -1,4 +1,4 @@
-#include "speech/voice_language_posix.h"
+#include "speech/linux/voice_language.h"
 
 #include <espeak-ng/espeak_ng.h>
 #include <stdlib.h>

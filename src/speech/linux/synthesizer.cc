@@ -1,4 +1,4 @@
-#include "speech/synthesizer_posix.h"
+#include "speech/linux/synthesizer.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-#ifndef VOXIRA_SRC_SPEECH_SYNTHESIZER_POSIX_H_
-#define VOXIRA_SRC_SPEECH_SYNTHESIZER_POSIX_H_
+#ifndef VOXIRA_SRC_SPEECH_LINUX_SYNTHESIZER_H_
+#define VOXIRA_SRC_SPEECH_LINUX_SYNTHESIZER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -125,4 +125,4 @@ class ResumePoint {
 
 }  // namespace voxira
 
-#endif  // VOXIRA_SRC_SPEECH_SYNTHESIZER_POSIX_H_
+#endif  // VOXIRA_SRC_SPEECH_LINUX_SYNTHESIZER_H_

@@ -1,5 +1,5 @@
-#ifndef VOXIRA_SRC_SPEECH_QUIET_STDERR_POSIX_H_
-#define VOXIRA_SRC_SPEECH_QUIET_STDERR_POSIX_H_
+#ifndef VOXIRA_SRC_SPEECH_LINUX_QUIET_STDERR_H_
+#define VOXIRA_SRC_SPEECH_LINUX_QUIET_STDERR_H_
 
 namespace voxira {
 
@@ -27,4 +27,4 @@ void RestoreStderr();
 
 }  // namespace voxira
 
-#endif  // VOXIRA_SRC_SPEECH_QUIET_STDERR_POSIX_H_
+#endif  // VOXIRA_SRC_SPEECH_LINUX_QUIET_STDERR_H_

@@ -2,8 +2,6 @@
 // locales against a small list shaped like the library's own, and the same
 // choice against the list of the installed library.
 
-#include "speech/voice_language_posix.h"
-
 #include <espeak-ng/espeak_ng.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "speech/linux/voice_language.h"
 
 namespace voxira {
 namespace {

@@ -1,5 +1,5 @@
-#ifndef VOXIRA_SRC_SPEECH_PLAYER_POSIX_H_
-#define VOXIRA_SRC_SPEECH_PLAYER_POSIX_H_
+#ifndef VOXIRA_SRC_SPEECH_LINUX_PLAYER_H_
+#define VOXIRA_SRC_SPEECH_LINUX_PLAYER_H_
 
 #include <atomic>
 #include <chrono>
@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "speech/audio_output_posix.h"
+#include "speech/linux/audio_output.h"
+#include "speech/linux/time_bounds.h"
 
 namespace voxira {
-
-using SteadyClock = std::chrono::steady_clock;
 
 // Time as the player and its watchdog see it; the tests use a fake one.
 class PlayerClock {
@@ -24,18 +23,13 @@ class PlayerClock {
   static PlayerClock& Real();
 };
 
-// The longest step between two looks at the clock that counts in full. A
-// longer one means that the process itself did not run (it was stopped with
-// SIGSTOP or Ctrl-Z, or the machine slept), and that time is no fault of the
-// audio output.
-constexpr SteadyClock::duration kLongestRunningStep = std::chrono::seconds(1);
-
 // Adds up the time that passes while something is awaited, leaving out the
 // time during which the process did not run: every step between two looks
-// counts at most kLongestRunningStep.
+// counts at most |longest_step| (TimeBounds::longest_running_step).
 class RunningTime {
  public:
-  explicit RunningTime(SteadyClock::time_point start) : last_(start) {}
+  RunningTime(SteadyClock::time_point start, SteadyClock::duration longest_step)
+      : last_(start), longest_step_(longest_step) {}
 
   void Restart(SteadyClock::time_point now) {
     last_ = now;
@@ -47,6 +41,7 @@ class RunningTime {
 
  private:
   SteadyClock::time_point last_;
+  const SteadyClock::duration longest_step_;
   SteadyClock::duration total_ = SteadyClock::duration::zero();
 };
 
@@ -56,7 +51,8 @@ class RunningTime {
 // time.
 class StallWatch {
  public:
-  explicit StallWatch(SteadyClock::time_point start) : blocked_(start) {}
+  StallWatch(SteadyClock::time_point start, SteadyClock::duration longest_step)
+      : blocked_(start, longest_step) {}
 
   bool Stalled(uint64_t progress, bool in_output_call, SteadyClock::time_point now,
                SteadyClock::duration limit);
@@ -76,7 +72,7 @@ class StallWatch {
 // in_output_call() may be read from others.
 class Player {
  public:
-  Player(AudioOutputOpener open, PlayerClock& clock);
+  Player(AudioOutputOpener open, PlayerClock& clock, const TimeBounds& bounds);
 
   // Opens the first stream, for samples at |sample_rate| Hz: one attempt,
   // so that a missing output is reported at once. False when none could be
@@ -95,7 +91,7 @@ class Player {
   void AbandonText();
 
   // After a break: opens a new stream, trying again every
-  // kReconnectInterval for kReconnectWindow of running time. False when no
+  // reconnect_interval for reconnect_window of running time. False when no
   // output came back; the player then has none.
   bool Reconnect();
 
@@ -113,16 +109,6 @@ class Player {
   // True while a call into the audio output (or an opening) is under way.
   bool in_output_call() const { return in_output_call_.load(); }
 
-  static constexpr SteadyClock::duration kReconnectWindow = std::chrono::seconds(30);
-  static constexpr SteadyClock::duration kReconnectInterval = std::chrono::milliseconds(250);
-  // Held silence beyond this is dropped: a text of nothing but pauses must
-  // not turn into a long wait before the next one.
-  static constexpr SteadyClock::duration kLongestHeldSilence = std::chrono::seconds(2);
-  // The largest delay between writing a sound after a drained stream and
-  // hearing it that is believed; a longer one is a stall, not the stream's
-  // own delay.
-  static constexpr SteadyClock::duration kLongestStartDelay = std::chrono::milliseconds(500);
-
  private:
   // Marks a call into the output for the watchdog.
   class OutputCall;
@@ -135,6 +121,7 @@ class Player {
   const AudioOutputOpener open_;
   int sample_rate_ = 0;
   PlayerClock& clock_;
+  const TimeBounds bounds_;
   std::unique_ptr<AudioOutput> output_;
 
   // Silent samples seen but not yet played.
@@ -162,4 +149,4 @@ class Player {
 
 }  // namespace voxira
 
-#endif  // VOXIRA_SRC_SPEECH_PLAYER_POSIX_H_
+#endif  // VOXIRA_SRC_SPEECH_LINUX_PLAYER_H_

@@ -120,6 +120,28 @@ function(voxira_layer_includes target scope layer)
   set_property(GLOBAL APPEND PROPERTY VOXIRA_LAYER_TARGETS ${target})
 endfunction()
 
+# Makes the layers' libraries from the lists above, each linking only the
+# layers under it: |prefix|_common (headers only, with the version |version|),
+# |prefix|_reader, |prefix|_speech and |prefix|_front. The program's build and
+# the fuzz build each make their own, with their own compiler options.
+function(voxira_add_layers prefix version)
+  add_library(${prefix}_common INTERFACE)
+  voxira_layer_includes(${prefix}_common INTERFACE common)
+  target_compile_definitions(${prefix}_common INTERFACE VOXIRA_VERSION_NUMBER=${version})
+
+  add_library(${prefix}_reader STATIC ${VOXIRA_READER_SOURCES})
+  voxira_layer_includes(${prefix}_reader PUBLIC reader)
+  target_link_libraries(${prefix}_reader PUBLIC ${prefix}_common)
+
+  add_library(${prefix}_speech STATIC ${VOXIRA_SPEECH_SOURCES})
+  voxira_layer_includes(${prefix}_speech PUBLIC speech)
+  target_link_libraries(${prefix}_speech PUBLIC ${prefix}_common)
+
+  add_library(${prefix}_front STATIC ${VOXIRA_FRONT_SOURCES})
+  voxira_layer_includes(${prefix}_front PUBLIC front)
+  target_link_libraries(${prefix}_front PUBLIC ${prefix}_reader ${prefix}_speech ${prefix}_common)
+endfunction()
+
 # Fails the configuration when a layer's library links the library of a
 # layer it may not use (above it, or beside it). Run once every target of
 # the build is made.

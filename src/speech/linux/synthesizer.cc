@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/utf8.h"
+
 namespace voxira {
 
 namespace {
@@ -47,32 +49,12 @@ void CopyPiece(std::string_view bytes, std::string* piece) {
 namespace {
 
 // The length of the well-formed UTF-8 sequence at the start of |bytes|, or 0
-// when there is none there or it encodes U+FFFD, the replacement character.
+// when there is none there or it encodes U+FFFD, the replacement character:
+// the library counts characters this way up to the first sequence that is
+// either, and byte by byte after it.
 size_t Utf8SequenceLength(std::string_view bytes) {
-  const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = at(0);
-  if (lead < 0x80) return 1;
-  size_t length;
-  unsigned char low = 0x80;  // the bounds of the byte after the lead
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length || at(1) < low || at(1) > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if ((at(i) & 0xC0) != 0x80) return 0;
-  }
-  if (length == 3 && lead == 0xEF && at(1) == 0xBF && at(2) == 0xBD) return 0;
+  const size_t length = Utf8SequenceAt(bytes, 0);
+  if (length == 3 && bytes.substr(0, 3) == "\xEF\xBF\xBD") return 0;
   return length;
 }
 

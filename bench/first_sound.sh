@@ -18,8 +18,7 @@ harness_begin "${1:-build/voxira}"
 runs=${2:-11}
 baseline=${3:+$(realpath "$3")}
 
-read -r -a pulse_simple <<<"$(pkg-config --cflags --libs libpulse-simple)"
-cc -O2 -o "$WORK/sink_clock" bench/sink_clock.c "${pulse_simple[@]}"
+build_sink_clock
 mapfile -t sentences < <(paragraph_sentences)
 printf '%s\n' "${sentences[0]}" >"$WORK/line.txt"
 python3 bench/make_texts.py "$WORK" $((64 * 1024 * 1024))

@@ -23,8 +23,7 @@ harness_begin "${1:-build/voxira}"
 runs=${2:-3}
 baseline=${3:+$(realpath "$3")}
 
-read -r -a pulse_simple <<<"$(pkg-config --cflags --libs libpulse-simple)"
-cc -O2 -o "$WORK/sink_clock" bench/sink_clock.c "${pulse_simple[@]}"
+build_sink_clock
 file=$WORK/paragraphs.txt
 {
   paragraph_sentences

@@ -76,3 +76,11 @@ heard_since() {
       END { exit !loud }'
 }
 
+
+# Builds bench/sink_clock.c, which records the sink and places a program's
+# start, its signals and its end on that recording, as $WORK/sink_clock.
+build_sink_clock() {
+  local pulse_simple
+  read -r -a pulse_simple <<<"$(pkg-config --cflags --libs libpulse-simple)"
+  cc -O2 -o "$WORK/sink_clock" bench/sink_clock.c "${pulse_simple[@]}"
+}

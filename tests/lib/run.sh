@@ -58,7 +58,15 @@ wait_voxira() {
   bound=$!
   track_pid "$bound"
   CODE=0
-  wait -n -p ended "$VOXIRA_PID" "$bound" || CODE=$?
+  if kill -0 "$VOXIRA_PID" 2>/dev/null; then
+    wait -n -p ended "$VOXIRA_PID" "$bound" || CODE=$?
+  else
+    # It ended, and bash reaped it, before the sleep began; starting the
+    # sleep took its job off the table, so `wait -n` no longer knows it,
+    # while a plain wait still has its status.
+    ended=$VOXIRA_PID
+    wait "$VOXIRA_PID" || CODE=$?
+  fi
   ELAPSED=$(seconds_since "$2")
   if [[ "$ended" == "$bound" ]]; then
     fail "$WHAT: still running after $1s"

@@ -27,20 +27,29 @@ for case in "INT|130" "TERM|143"; do
 done
 
 # The server freezes for 3 s in the middle of the text, then thaws: the
-# text goes on (it is heard in the second second after the thaw, past what
-# the sink had queued), and SIGTERM still ends the run at once.
+# text goes on, and SIGTERM still ends the run at once. Going on means that
+# within 5 s of the sink's clock after the thaw more is heard than the
+# stream can have held when the server froze (half a second): that much
+# can only be new speech. Where in those 5 s it comes is the server's
+# business: on a busy machine a thawed null sink makes up for the time it
+# stood still faster than a client refills its stream, so it may first play
+# what was queued and then a second or two of silence.
 WHAT="frozen server"
 start_recording "$WORK/recording.raw"
 start_voxira "$long"
 wait_into_speech 1.5 || true
+frozen=$(recorded_bytes)
 kill -STOP "$SERVER_PID"
 sleep 3
 kill -CONT "$SERVER_PID"
 wait_until 10 server_answers || fail "$WHAT: the server did not answer after the thaw"
-wait_recorded 1
-thawed=$(recorded_bytes)
-wait_recorded 1
-heard_since "$thawed" || fail "$WHAT: silence after the thaw"
+heard=0
+for ((step = 0; step < 10; step++)); do
+  wait_recorded 0.5 || break
+  heard=$(voiced_since "$frozen")
+  at_least "$heard" 1 && break
+done
+at_least "$heard" 1 || fail "$WHAT: only ${heard}s heard in the 5 s after the thaw"
 stop_recording
 if voxira_ended; then fail "$WHAT: VOXIRA ended while the text was unfinished"; fi
 start=$(now)

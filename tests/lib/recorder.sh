@@ -76,6 +76,11 @@ heard_since() {
       END { exit !loud }'
 }
 
+# Seconds of sound (voiced_seconds in measures.sh) in the recording after
+# its byte position $1.
+voiced_since() {
+  voiced_seconds <(tail -c +"$(($1 / 2 * 2 + 1))" "$RECORDING")
+}
 
 # Builds bench/sink_clock.c, which records the sink and places a program's
 # start, its signals and its end on that recording, as $WORK/sink_clock.

@@ -31,11 +31,7 @@ inside() {
   WORK=$stage
   # The sink is recorded at this rate; the tests read it from the environment.
   RATE=16000
-  export HOME="$stage/home" XDG_RUNTIME_DIR="$stage/run"
-  export PULSE_RUNTIME_PATH="$stage/run/pulse"
-  SERVER_SOCKET="$stage/run/native"
-  export PULSE_SERVER="unix:$SERVER_SOCKET"
-  mkdir -p "$HOME" "$PULSE_RUNTIME_PATH"
+  private_sound_home "$stage"
   chmod 700 "$XDG_RUNTIME_DIR"
 
   start_xvfb "$stage" || return 1

@@ -35,6 +35,7 @@ done
 # stood still faster than a client refills its stream, so it may first play
 # what was queued and then a second or two of silence.
 WHAT="frozen server"
+before=$FAILURES
 start_recording "$WORK/recording.raw"
 start_voxira "$long"
 wait_into_speech 1.5 || true
@@ -58,7 +59,7 @@ wait_voxira 10 "$start"
 [[ "$CODE" == 143 ]] || fail "$WHAT: exit code $CODE after SIGTERM"
 [[ -z "$OUT$ERR" ]] || fail "$WHAT: printed $OUT$ERR"
 at_most "$ELAPSED" 1 || fail "$WHAT: took ${ELAPSED}s to end after SIGTERM"
-pass "$WHAT: went on speaking after the thaw"
+((FAILURES > before)) || pass "$WHAT: went on speaking after the thaw"
 
 # The server is frozen before VOXIRA starts: it accepts the connection but
 # never answers.

@@ -53,19 +53,25 @@ harness_begin() {
 
   WORK=$(mktemp -d "${TMPDIR:-/tmp}/voxira-e2e.XXXXXX")
   trap harness_end EXIT
+  private_sound_home "$WORK"
   # A test may run VOXIRA as another user, who must reach the server's socket.
-  chmod 755 "$WORK"
-  mkdir -p "$WORK/run" "$WORK/home"
-  chmod 755 "$WORK/run"
-  export HOME="$WORK/home"
-  export XDG_RUNTIME_DIR="$WORK/run"
-  export PULSE_RUNTIME_PATH="$WORK/run/pulse"
-  SERVER_SOCKET="$WORK/run/native"
-  export PULSE_SERVER="unix:$SERVER_SOCKET"
+  chmod 755 "$WORK" "$WORK/run"
   for variable in $(compgen -v LC_) LANGUAGE; do unset "$variable"; done
   export LANG=C.UTF-8
   printf '' >"$WORK/alsa.conf"
   export ALSA_CONFIG_PATH="$WORK/alsa.conf"
+}
+
+# Points HOME, XDG_RUNTIME_DIR, PULSE_RUNTIME_PATH, SERVER_SOCKET and
+# PULSE_SERVER into the folder $1 (home/ and run/ in it, both made), so that
+# only the private sound server is reached.
+private_sound_home() {
+  export HOME="$1/home"
+  export XDG_RUNTIME_DIR="$1/run"
+  export PULSE_RUNTIME_PATH="$1/run/pulse"
+  SERVER_SOCKET="$1/run/native"
+  export PULSE_SERVER="unix:$SERVER_SOCKET"
+  mkdir -p "$HOME" "$PULSE_RUNTIME_PATH"
 }
 
 # The EXIT trap of harness_begin: stops every process still listed in PIDS

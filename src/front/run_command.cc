@@ -4,6 +4,7 @@
 #include "common/program_name.h"
 #include "front/about_box.h"
 #include "front/platform.h"
+#include "reader/existing_file.h"
 #include "reader/file_reader.h"
 #include "speech/speak_text.h"
 
@@ -71,7 +72,7 @@ std::string StripQuotes(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-void ReadFileThrough(const std::string& name, Platform& platform) {
+void SpeakFile(const std::string& name, Platform& platform) {
   ReadFileAloud(
       name, platform.files, [&](std::string* bytes) { platform.desktop.UpperCase(bytes); },
       [&](std::string_view chunk) { SpeakText(chunk, platform.voices, platform.desktop); });
@@ -108,7 +109,7 @@ int32_t RunCommand(const std::string& command_tail, Platform& platform) {
       text = StripQuotes(text);
     }
     if (MatchesExistingFile(text, platform.files)) {
-      ReadFileThrough(text, platform);
+      SpeakFile(text, platform);
       return 0;
     }
   }

@@ -23,7 +23,7 @@ std::string StripQuotes(const std::string& text);
 
 // Reads the file |name| aloud as the file branch does: ReadFileAloud with the
 // desktop's upper-casing, every chunk spoken by SpeakText.
-void ReadFileThrough(const std::string& name, Platform& platform);
+void SpeakFile(const std::string& name, Platform& platform);
 
 // The program's main routine: shows the about box for a usage request,
 // otherwise probes the speech engine and speaks a keyword phrase, reads the

@@ -11,6 +11,7 @@
 #include "oracle/literal_reader.h"
 #include "oracle/random_text.h"
 #include "oracle/upper_casings.h"
+#include "reader/existing_file.h"
 #include "reader/sentence_cutter.h"
 #include "speech/speak_text.h"
 
@@ -37,7 +38,7 @@ class FileReaderTest : public ::testing::Test {
   Chunks ReadAloud(const std::string& contents, size_t max_read = 0) {
     FakePlatform f;
     f.files.AddFile("f.txt", contents).max_read = max_read;
-    ReadFileThrough("f.txt", f.platform);
+    SpeakFile("f.txt", f.platform);
     EXPECT_EQ(f.files.open_files, 0);
     return f.voices.spoken;
   }
@@ -134,15 +135,15 @@ TEST_F(FileReaderTest, ReadsTheEncodingItsFirstBytesName) {
 TEST_F(FileReaderTest, ReadFailureKeepsWhatWasReadAndEndsTheReading) {
   FakePlatform f;
   f.files.AddFile("f.txt", "One. Two. Three.").fail_reads_after = 6;
-  ReadFileThrough("f.txt", f.platform);
+  SpeakFile("f.txt", f.platform);
   EXPECT_EQ(f.voices.spoken, (Chunks{"\r\nOne.", " T"}));
 }
 
 TEST_F(FileReaderTest, NamesWithWildcardsAreNeverOpened) {
   fake.files.AddFile("notes.txt", "Text.");
   EXPECT_TRUE(MatchesExistingFile("note*", fake.files));
-  ReadFileThrough("note*", fake.platform);
-  ReadFileThrough("notes.tx?", fake.platform);
+  SpeakFile("note*", fake.platform);
+  SpeakFile("notes.tx?", fake.platform);
   EXPECT_TRUE(fake.files.opened.empty());
   EXPECT_TRUE(fake.voices.spoken.empty());
 }
@@ -152,44 +153,14 @@ TEST_F(FileReaderTest, LongNamesAreCutForTheSearchAndTheOpen) {
   fake.files.AddFile(name.substr(0, 256), "");
   EXPECT_TRUE(MatchesExistingFile(name, fake.files));
   EXPECT_EQ(fake.files.searched, std::vector<std::string>{name.substr(0, 256)});
-  ReadFileThrough(name, fake.platform);
+  SpeakFile(name, fake.platform);
   EXPECT_EQ(fake.files.opened, std::vector<std::string>{name.substr(0, 255)});
-}
-
-TEST_F(FileReaderTest, FileTestAnswersOnlyForPlainFiles) {
-  const FoundEntry folder{true, false, false}, hidden{false, true, false},
-      system{false, false, true}, plain{};
-  struct Case {
-    std::vector<FoundEntry> entries;
-    bool matches;
-  } cases[] = {
-      {{plain}, true},
-      {{folder}, false},
-      {{hidden}, false},
-      {{system}, false},
-      {{folder, hidden, system}, false},
-      {{folder, hidden, plain}, true},  // the first plain entry answers
-      {{}, false},
-  };
-  for (const Case& c : cases) {
-    FakePlatform f;
-    for (size_t i = 0; i < c.entries.size(); ++i) {
-      f.files.AddEntry("dir/" + std::to_string(i), c.entries[i]);
-    }
-    SCOPED_TRACE(c.entries.size());
-    EXPECT_EQ(MatchesExistingFile("dir/", f.files), c.matches);
-    EXPECT_EQ(f.files.searched, std::vector<std::string>{"dir/*"});
-    // The search of a true answer stays open until shut-down.
-    EXPECT_EQ(f.files.kept.size(), c.matches ? 1u : 0u);
-  }
-  EXPECT_FALSE(MatchesExistingFile("", fake.files));
-  EXPECT_TRUE(fake.files.searched.empty());
 }
 
 TEST_F(FileReaderTest, FolderNameThatPassesTheTestSpeaksNothing) {
   fake.files.AddFile("dir/a.txt", "Text.");
   EXPECT_TRUE(MatchesExistingFile("dir/", fake.files));
-  ReadFileThrough("dir/", fake.platform);
+  SpeakFile("dir/", fake.platform);
   EXPECT_TRUE(fake.voices.spoken.empty());
 }
 

@@ -21,7 +21,7 @@
 #include "kit/fake_platform.h"
 #include "kit/file_system_contract.h"
 #include "kit/temp_folder.h"
-#include "reader/file_reader.h"
+#include "reader/existing_file.h"
 #include "reader/file_system.h"
 #include "speech/speak_text.h"
 
@@ -226,7 +226,7 @@ TEST_F(FileSystemPosixTest, FileBranchSpeaksOnlyFilesItCanOpen) {
     fakes::FakePlatform fake;
     Platform platform{fake.desktop, *files_, fake.voices};
     ASSERT_TRUE(MatchesExistingFile(c.name, *files_));
-    ReadFileThrough(c.name, platform);
+    SpeakFile(c.name, platform);
     EXPECT_EQ(fake.voices.spoken, c.spoken);
   }
 }
@@ -243,7 +243,7 @@ TEST_F(FileSystemPosixTest, FileBranchReadsAPipeLikeAFile) {
   fakes::FakePlatform fake;
   Platform platform{fake.desktop, *files_, fake.voices};
   ASSERT_TRUE(MatchesExistingFile(name, *files_));
-  ReadFileThrough(name, platform);
+  SpeakFile(name, platform);
   EXPECT_EQ(fake.voices.spoken,
             (std::vector<std::string>{"\r\nOne.", " Two\r\nThree.", "\r\nFour"}));
   close(ends[0]);

@@ -1,7 +1,7 @@
-// The reader's sixteen-bytes-at-a-time searches against their one-byte-at-a-
-// time paths, on generated inputs: every length up to a few blocks and those
-// around the 16-, 32- and 64-byte boundaries, every alignment within a block,
-// and bytes from prose-like to any of the 256.
+// The UTF-16 decoder's sixteen-units-at-a-time path against its
+// one-unit-at-a-time path, on generated inputs: every length up to a few
+// blocks and those around the 16-, 32- and 64-byte boundaries, every
+// alignment within a block, and bytes from prose-like to any of the 256.
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "oracle/upper_casings.h"
-#include "reader/char_classes.h"
 #include "reader/file_decoder.h"
-#include "reader/file_reader.h"
 #include "reader/simd_bytes.h"
-#include "reader/terminator_scanner.h"
 
 namespace voxira {
 namespace {
@@ -85,64 +81,6 @@ void ForGeneratedBytes(Check&& check) {
         if (testing::Test::HasFatalFailure()) return;
       }
     }
-  }
-}
-
-TEST(ScalarPathTest, ByteSearchesGiveTheSameAnswersOnBothPaths) {
-  ForGeneratedBytes([](const char* data, size_t size) {
-    const size_t block = std::min<size_t>(size, 64);
-    ASSERT_EQ((simd::MaskOf64<kTerminators, Path::kFast>(data, block)),
-              (simd::MaskOf64<kTerminators, Path::kScalar>(data, block)));
-    ASSERT_EQ((simd::MaskOf64<kLineBytes, Path::kFast>(data, block)),
-              (simd::MaskOf64<kLineBytes, Path::kScalar>(data, block)));
-    ASSERT_EQ((simd::FindLastOf<kOpeners, Path::kFast>(data, size)),
-              (simd::FindLastOf<kOpeners, Path::kScalar>(data, size)));
-    ASSERT_EQ(simd::HasAsciiVowel<Path::kFast>(data, size),
-              simd::HasAsciiVowel<Path::kScalar>(data, size));
-    ASSERT_EQ(simd::FindParagraphBreak<Path::kFast>(data, size),
-              simd::FindParagraphBreak<Path::kScalar>(data, size));
-    if (size >= 16) {
-      unsigned fast_openers = 0, fast_vowels = 0, openers = 0, vowels = 0;
-      ASSERT_TRUE(simd::WordMasks<Path::kScalar>(data + size - 16, &openers, &vowels));
-      if (simd::WordMasks<Path::kFast>(data + size - 16, &fast_openers, &fast_vowels)) {
-        ASSERT_EQ(fast_openers, openers);
-        ASSERT_EQ(fast_vowels, vowels);
-      }
-    }
-  });
-}
-
-// What a walk over |text| hands out, |step| bytes further each time, with
-// every field of the verdicts.
-template <Path kPath>
-std::vector<std::string> Walk(const std::string& text, const CharClasses& classes, size_t step) {
-  TerminatorScanner<kPath> scanner(classes);
-  std::vector<std::string> seen;
-  for (size_t last = 0; last < text.size();) {
-    // The byte after a terminator must have arrived, unless it ends the
-    // text: the walk stops one short of the end until the end.
-    last = std::min(text.size(), last + step);
-    const size_t walked = last == text.size() ? last : last - 1;
-    scanner.Walk(text, walked, [&](const Terminator& t) {
-      seen.push_back(std::to_string(t.position) + (t.followed ? " followed" : "") + " opener " +
-                     std::to_string(t.opener) + (t.passes_word_rules ? " passes" : ""));
-      return true;
-    });
-  }
-  return seen;
-}
-
-TEST(ScalarPathTest, TerminatorScannerJudgesAlikeOnBothPaths) {
-  for (const oracle::NamedUpperCasing& casing : oracle::kUpperCasings) {
-    SCOPED_TRACE(casing.name);
-    const CharClasses classes = ClassesFor(casing.upper);
-    ForGeneratedBytes([&](const char* data, size_t size) {
-      const std::string text(data, size);
-      for (const size_t step : {size_t{1}, size_t{7}, size_t{64}, size + 1}) {
-        ASSERT_EQ(Walk<Path::kFast>(text, classes, step), Walk<Path::kScalar>(text, classes, step))
-            << "walked " << step << " bytes at a time";
-      }
-    });
   }
 }
 

@@ -55,7 +55,6 @@ namespace {
 class FileSystemPosixTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gEngineFailed = 0;
     ASSERT_TRUE(folder_.made());
     ASSERT_TRUE(inside_.entered());
     ASSERT_TRUE(folder_.Write("plain.txt", "Hello. World"));
@@ -227,7 +226,7 @@ TEST_F(FileSystemPosixTest, FileBranchSpeaksOnlyFilesItCanOpen) {
     fakes::FakePlatform fake;
     Platform platform{fake.desktop, *files_, fake.voices};
     ASSERT_TRUE(MatchesExistingFile(c.name, *files_));
-    ReadFileThrough(c.name, platform);
+    ReadFileThrough(c.name, platform, fake.speech);
     EXPECT_EQ(fake.voices.spoken, c.spoken);
   }
 }
@@ -244,7 +243,7 @@ TEST_F(FileSystemPosixTest, FileBranchReadsAPipeLikeAFile) {
   fakes::FakePlatform fake;
   Platform platform{fake.desktop, *files_, fake.voices};
   ASSERT_TRUE(MatchesExistingFile(name, *files_));
-  ReadFileThrough(name, platform);
+  ReadFileThrough(name, platform, fake.speech);
   EXPECT_EQ(fake.voices.spoken,
             (std::vector<std::string>{"\r\nOne.", " Two\r\nThree.", "\r\nFour"}));
   close(ends[0]);

@@ -40,7 +40,7 @@ set(VOXIRA_FRONT_SOURCES
 
 # The Linux platform files of each layer (cmake/posix.cmake adds them).
 set(VOXIRA_READER_POSIX_SOURCES ${VOXIRA_SRC}/reader/file_system_posix.cc)
-set(VOXIRA_FRONT_POSIX_SOURCES ${VOXIRA_SRC}/front/desktop_posix.cc)
+set(VOXIRA_FRONT_POSIX_SOURCES ${VOXIRA_SRC}/front/system_services_posix.cc)
 # ---- The Linux speech engine: part of the speech layer, built as a library
 # of its own (voxira_speech_linux) since it needs espeak-ng, libpulse,
 # pcaudiolib and ALSA. Its platform-free helpers are fuzzed too.
@@ -85,7 +85,7 @@ set(VOXIRA_SPEECH_WIN32_SOURCES
   ${VOXIRA_SRC}/speech/variant_number_win32.cc
   ${VOXIRA_SRC}/speech/voice_win32.cc
 )
-set(VOXIRA_FRONT_WIN32_SOURCES ${VOXIRA_SRC}/front/desktop_win32.cc)
+set(VOXIRA_FRONT_WIN32_SOURCES ${VOXIRA_SRC}/front/system_services_win32.cc)
 
 # The layers that layer |layer| may include from, itself among them.
 function(voxira_layers_below layer out)

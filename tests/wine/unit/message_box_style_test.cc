@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "front/win32/message_box_style.h"
 
-#include "front/message_box_style_win32.h"
+#include <gtest/gtest.h>
 
 namespace voxira {
 namespace {

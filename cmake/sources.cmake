@@ -39,7 +39,7 @@ set(VOXIRA_FRONT_SOURCES
 
 # The Linux platform files of each layer (cmake/linux.cmake adds them).
 set(VOXIRA_READER_LINUX_SOURCES ${VOXIRA_SRC}/reader/linux/file_system.cc)
-set(VOXIRA_FRONT_LINUX_SOURCES ${VOXIRA_SRC}/front/linux/desktop.cc)
+set(VOXIRA_FRONT_LINUX_SOURCES ${VOXIRA_SRC}/front/linux/system_services.cc)
 # ---- The Linux speech engine: part of the speech layer, built as a library
 # of its own (voxira_speech_linux) since it needs espeak-ng, libpulse,
 # pcaudiolib and ALSA. Its platform-free helpers are fuzzed too.
@@ -89,7 +89,7 @@ set(VOXIRA_SPEECH_WIN32_SOURCES
   ${VOXIRA_SRC}/speech/win32/variant_number.cc
   ${VOXIRA_SRC}/speech/win32/voice.cc
 )
-set(VOXIRA_FRONT_WIN32_SOURCES ${VOXIRA_SRC}/front/win32/desktop.cc)
+set(VOXIRA_FRONT_WIN32_SOURCES ${VOXIRA_SRC}/front/win32/system_services.cc)
 
 # The layers that layer |layer| may include from, itself among them.
 function(voxira_layers_below layer out)

@@ -60,7 +60,7 @@ class EspeakVoice : public Voice {
 
   // While the sound server stalls or restarts the engine answers "busy", and
   // it gives the text up on its own only after its stall limit.
-  int64_t OwnWaitAllowanceMs() const override {
+  int64_t LongestStallMs() const override {
     return std::chrono::duration_cast<std::chrono::milliseconds>(engine_.bounds().stall).count();
   }
 

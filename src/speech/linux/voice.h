@@ -1,6 +1,9 @@
 #ifndef VOXIRA_SRC_SPEECH_LINUX_VOICE_H_
 #define VOXIRA_SRC_SPEECH_LINUX_VOICE_H_
 
+// The voice object of the Linux engine: a handle that hands the engine a text
+// and waits for it.
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>

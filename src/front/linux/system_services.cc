@@ -1,7 +1,7 @@
 // The system services on Linux: the C library's clock and sleeps, ASCII
 // upper-casing, and message boxes written to stderr or stdout.
 
-#include "common/system_services.h"
+#include "front/linux/system_services.h"
 
 #include <time.h>
 
@@ -68,8 +68,10 @@ class PosixSystemServices : public SystemServices {
 
 }  // namespace
 
-std::unique_ptr<SystemServices> SystemServices::Create() {
+std::unique_ptr<SystemServices> MakeLinuxSystemServices() {
   return std::unique_ptr<SystemServices>(new PosixSystemServices());
 }
+
+std::unique_ptr<SystemServices> SystemServices::Create() { return MakeLinuxSystemServices(); }
 
 }  // namespace voxira

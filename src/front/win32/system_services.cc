@@ -1,7 +1,7 @@
 // The system services on Windows: the local clock, the system's ANSI
 // upper-casing, real message boxes and plain sleeps.
 
-#include "common/system_services.h"
+#include "front/win32/system_services.h"
 
 #include <windows.h>
 
@@ -56,8 +56,10 @@ class Win32SystemServices : public SystemServices {
 
 }  // namespace
 
-std::unique_ptr<SystemServices> SystemServices::Create() {
+std::unique_ptr<SystemServices> MakeWin32SystemServices() {
   return std::unique_ptr<SystemServices>(new Win32SystemServices());
 }
+
+std::unique_ptr<SystemServices> SystemServices::Create() { return MakeWin32SystemServices(); }
 
 }  // namespace voxira

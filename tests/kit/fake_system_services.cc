@@ -1,7 +1,5 @@
 #include "kit/fake_system_services.h"
 
-#include <cstdio>
-
 #include "common/text.h"
 
 namespace voxira {

@@ -190,8 +190,9 @@ int Chunks(int argc, char** argv) {
   if (MatchesExistingFile(name, *files)) {
     ReadFileAloud(
         name, *files, [&](std::string* text) { desktop.UpperCase(text); },
-        [&](std::string_view chunk) {
-          SpeakText(chunk, voices, desktop);
+        AnsiCharactersOf(desktop),
+        [&](std::string_view chunk, TextEncoding encoding) {
+          SpeakText(chunk, encoding, voices, desktop);
           PrintEvents(log);
           log.clear();
         });

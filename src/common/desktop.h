@@ -51,6 +51,10 @@ class Desktop {
   // stays the same and a to z always become A to Z.
   virtual void UpperCase(std::string* text) = 0;
 
+  // The character that |byte| (0x80 or above) stands for in the system's
+  // ANSI code page; U+FFFD when it stands for none on its own.
+  virtual char32_t AnsiCharacter(unsigned char byte) = 0;
+
   // Shows a message box with no owner and returns when it has been closed.
   virtual void ShowMessageBox(const std::string& text, const std::string& title,
                               uint32_t style) = 0;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "common/cp1252.h"
 #include "common/desktop.h"
 
 namespace voxira {
@@ -34,6 +35,10 @@ class PosixDesktop : public Desktop {
   // ASCII only: the speech library changes the process's LC_CTYPE, and the
   // keyword and vowel tests need nothing but a to z.
   void UpperCase(std::string* text) override { UpperCaseAscii(text); }
+
+  // There is no ANSI code page here: a byte that is not UTF-8 in a UTF-8
+  // file is most likely text pasted in from a Western Windows system.
+  char32_t AnsiCharacter(unsigned char byte) override { return Cp1252Character(byte); }
 
   void ShowMessageBox(const std::string& text, const std::string& title, uint32_t style) override {
     if (style & kIconHandBit) {

@@ -22,7 +22,7 @@ int32_t RunProgram(const std::function<CommandTail()>& command_tail) {
     desktop = Desktop::Create();
     files = FileSystem::Create();
     voices = VoiceFactory::Create();
-    if (tail.is_utf8) files->UseUtf8Names();
+    if (tail.encoding == TextEncoding::kUtf8) files->UseUtf8Names();
   } catch (const std::bad_alloc&) {
     return kStartUpFailed;
   }
@@ -30,7 +30,7 @@ int32_t RunProgram(const std::function<CommandTail()>& command_tail) {
   Platform platform{*desktop, *files, *voices};
   int32_t code = 0;
   try {
-    code = RunCommand(tail.text, platform);
+    code = RunCommand(tail, platform);
   } catch (const std::bad_alloc&) {
     // A text too large for memory ends the run like any other failure.
   }

@@ -71,21 +71,34 @@ std::string StripQuotes(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+AnsiCharacters AnsiCharactersOf(Desktop& desktop) {
+  AnsiCharacters characters;
+  for (size_t i = 0; i < characters.size(); ++i) {
+    characters[i] = desktop.AnsiCharacter(static_cast<unsigned char>(0x80 + i));
+  }
+  return characters;
+}
+
 void ReadFileThrough(const std::string& name, Platform& platform) {
   ReadFileAloud(
       name, platform.files, [&](std::string* bytes) { platform.desktop.UpperCase(bytes); },
-      [&](std::string_view chunk) { SpeakText(chunk, platform.voices, platform.desktop); });
+      AnsiCharactersOf(platform.desktop),
+      [&](std::string_view chunk, TextEncoding encoding) {
+        SpeakText(chunk, encoding, platform.voices, platform.desktop);
+      });
 }
 
-int32_t RunCommand(const std::string& command_tail, Platform& platform) {
-  std::string text = command_tail;
+int32_t RunCommand(const CommandTail& command_tail, Platform& platform) {
+  std::string text = command_tail.text;
+  // The phrases and the greeting are ASCII, which reads the same either way.
+  TextEncoding encoding = command_tail.encoding;
 
   if (IsUsageRequest(text)) {
     ShowAboutBox(platform.desktop);
     return 0;
   }
 
-  if (SpeakText({}, platform.voices, platform.desktop) == 0) {
+  if (SpeakText({}, TextEncoding::kAnsi, platform.voices, platform.desktop) == 0) {
     platform.desktop.ShowMessageBox("Error: no compatible speech engine found.", ErrorTitle(),
                                     kErrorBoxStyle);
     return 0;
@@ -103,6 +116,7 @@ int32_t RunCommand(const std::string& command_tail, Platform& platform) {
 
   if (match != nullptr) {
     text = PhraseFor(*match, platform.desktop);
+    encoding = TextEncoding::kAnsi;
   } else {
     if (!text.empty() && text.front() == '"' && text.back() == '"') {
       text = StripQuotes(text);
@@ -116,8 +130,9 @@ int32_t RunCommand(const std::string& command_tail, Platform& platform) {
   if (text.empty()) {
     platform.desktop.Pause(10);
     text = kGreeting;
+    encoding = TextEncoding::kAnsi;
   }
-  SpeakText(text, platform.voices, platform.desktop);
+  SpeakText(text, encoding, platform.voices, platform.desktop);
   return 0;
 }
 

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "common/desktop.h"
+#include "front/command_tail.h"
 #include "front/platform.h"
+#include "reader/file_decoder.h"
 
 namespace voxira {
 
@@ -21,15 +23,19 @@ std::string CurrentTimeText(Desktop& desktop);
 // |text| without the double quotes at its start and then those at its end.
 std::string StripQuotes(const std::string& text);
 
+// The desktop's ANSI code page, as the file reader takes it.
+AnsiCharacters AnsiCharactersOf(Desktop& desktop);
+
 // Reads the file |name| aloud as the file branch does: ReadFileAloud with the
-// desktop's upper-casing, every chunk spoken by SpeakText.
+// desktop's upper-casing and code page, every chunk spoken by SpeakText.
 void ReadFileThrough(const std::string& name, Platform& platform);
 
 // The program's main routine: shows the about box for a usage request,
 // otherwise probes the speech engine and speaks a keyword phrase, reads the
 // named file aloud, or speaks the tail itself (the greeting when it is
-// empty). Always returns 0.
-int32_t RunCommand(const std::string& command_tail, Platform& platform);
+// empty). The tail's texts are spoken in the tail's encoding, the program's
+// own ones (phrases, greeting) are ASCII. Always returns 0.
+int32_t RunCommand(const CommandTail& command_tail, Platform& platform);
 
 }  // namespace voxira
 

@@ -135,7 +135,8 @@ int64_t MinPollsBeforeGivingUp(size_t length) { return 20 + 2 * static_cast<int6
 
 int64_t BusyLimitMs(size_t length) { return 30000 + 250 * static_cast<int64_t>(length); }
 
-int32_t SpeakText(std::string_view text, VoiceFactory& voices, Desktop& desktop) {
+int32_t SpeakText(std::string_view text, TextEncoding encoding, VoiceFactory& voices,
+                  Desktop& desktop) {
   if (gEngineFailed != 0) return 0;
 
   std::unique_ptr<Voice> voice = voices.CreateVoice();
@@ -147,7 +148,7 @@ int32_t SpeakText(std::string_view text, VoiceFactory& voices, Desktop& desktop)
   }
 
   // A failed hand-over goes unnoticed on purpose: the wait below still ends.
-  voice->Speak(text);
+  voice->Speak(text, encoding);
   MakePacingPauses(text, desktop);
   if (WaitForCompletion(*voice, text.size(), desktop) == WaitOutcome::kEngineLost) {
     // The text was not heard, and no later voice of this engine would do

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/desktop.h"
+#include "common/text.h"
 #include "speech/voice.h"
 
 namespace voxira {
@@ -31,13 +32,13 @@ int64_t MinPollsBeforeGivingUp(size_t length);
 // behind it.
 int64_t BusyLimitMs(size_t length);
 
-// Speaks |text| through a voice object of its own and returns when the engine
-// has finished. Returns -1 when a voice object was created (nothing is said
-// for the empty text), 0 when none could be or when the engine failed for
-// good while it spoke, or stayed busy past BusyLimitMs: the first such
-// failure shows an error box and sets gEngineFailed, later calls return 0 at
-// once.
-int32_t SpeakText(std::string_view text, VoiceFactory& voices, Desktop& desktop);
+// Speaks |text|, whose bytes are to be read as |encoding| says, through a
+// voice object of its own and returns when the engine has finished. Returns -1 when a voice object
+// was created (nothing is said for the empty text), 0 when none could be or when the engine failed
+// for good while it spoke, or stayed busy past BusyLimitMs: the first such failure shows an error
+// box and sets gEngineFailed, later calls return 0 at once.
+int32_t SpeakText(std::string_view text, TextEncoding encoding, VoiceFactory& voices,
+                  Desktop& desktop);
 
 }  // namespace voxira
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/cp1252.h"
 #include "common/text.h"
 
 namespace voxira {
@@ -18,6 +19,8 @@ LocalTime FakeDesktop::Now() {
 
 void FakeDesktop::UpperCase(std::string* text) { UpperCaseAscii(text); }
 
+char32_t FakeDesktop::AnsiCharacter(unsigned char byte) { return Cp1252Character(byte); }
+
 void FakeDesktop::ShowMessageBox(const std::string& text, const std::string& title,
                                  uint32_t style) {
   ++boxes;
@@ -31,6 +34,14 @@ void FakeDesktop::Pause(int milliseconds) {
   paused_ms += milliseconds;
   elapsed_ms += milliseconds;
   if (log_ != nullptr) Record(*log_, "pause ", milliseconds);
+}
+
+AnsiCharacters Cp1252Characters() {
+  AnsiCharacters characters;
+  for (size_t i = 0; i < characters.size(); ++i) {
+    characters[i] = Cp1252Character(static_cast<unsigned char>(0x80 + i));
+  }
+  return characters;
 }
 
 }  // namespace fakes

@@ -24,7 +24,9 @@ class SpeakTextTest : public ::testing::Test {
  protected:
   void SetUp() override { gEngineFailed = 0; }
 
-  int32_t Speak(const std::string& text) { return SpeakText(text, fake.voices, fake.desktop); }
+  int32_t Speak(const std::string& text) {
+    return SpeakText(text, TextEncoding::kAnsi, fake.voices, fake.desktop);
+  }
 
   int Count(const std::string& event) const {
     return static_cast<int>(std::count(fake.log.begin(), fake.log.end(), event));
@@ -66,7 +68,7 @@ TEST_F(SpeakTextTest, PacingPausesFollowTheLineEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
     FakePlatform f;
-    SpeakText(c.text, f.voices, f.desktop);
+    SpeakText(c.text, TextEncoding::kAnsi, f.voices, f.desktop);
     EventLog want{"create", "speak " + c.text};
     for (int i = 0; i < c.pacing_pauses; ++i) want.push_back("pause 10");
     want.insert(want.end(), {"pause 100", "poll 100", "release"});
@@ -96,7 +98,7 @@ TEST_F(SpeakTextTest, PacingPausesAgreeWithAPlainCountOnGeneratedTexts) {
     const bool ends_with_pair = text.size() >= 2 && text.substr(text.size() - 2) == "\r\n";
     SCOPED_TRACE(testing::PrintToString(text));
     FakePlatform f;
-    SpeakText(text, f.voices, f.desktop);
+    SpeakText(text, TextEncoding::kAnsi, f.voices, f.desktop);
     EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "pause 10"), pairs + (ends_with_pair ? 0 : 1));
   }
 }
@@ -133,7 +135,7 @@ TEST_F(SpeakTextTest, GivesUpOnFailingPollsOnlyAfterTimeEnoughForTheText) {
     SCOPED_TRACE(c.text.size());
     FakePlatform f;
     f.voices.script.polls_fail = true;
-    EXPECT_EQ(SpeakText(c.text, f.voices, f.desktop), -1);
+    EXPECT_EQ(SpeakText(c.text, TextEncoding::kAnsi, f.voices, f.desktop), -1);
     EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "poll 100"), c.polls);
     EXPECT_EQ(f.log.back(), "release");
     EXPECT_EQ(gEngineFailed, 0);
@@ -161,7 +163,7 @@ TEST_F(SpeakTextTest, GivesUpOnlyAfterTwentyFailedPollsInARow) {
     FakePlatform f;
     f.voices.script.poll_answers = c.answers;
     f.voices.script.polls_fail = true;
-    EXPECT_EQ(SpeakText("Hello", f.voices, f.desktop), -1);
+    EXPECT_EQ(SpeakText("Hello", TextEncoding::kAnsi, f.voices, f.desktop), -1);
     EXPECT_EQ(f.voices.polls, c.polls);
     EXPECT_EQ(f.log.back(), "release");
     EXPECT_EQ(gEngineFailed, 0);
@@ -193,7 +195,7 @@ TEST_F(SpeakTextTest, AVoiceBusyPastThirtySecondsAndAQuarterSecondAByteIsHung) {
     f.voices.script.poll_ms = c.poll_ms;
     const std::string text(c.length, 'a');
     const int64_t before_wait = 10;  // the one pacing pause
-    EXPECT_EQ(SpeakText(text, f.voices, f.desktop), 0);
+    EXPECT_EQ(SpeakText(text, TextEncoding::kAnsi, f.voices, f.desktop), 0);
     EXPECT_EQ(f.voices.polls, c.polls);
     EXPECT_EQ(f.desktop.elapsed_ms - before_wait, c.elapsed_ms);
     EXPECT_EQ(gEngineFailed, -1);
@@ -202,7 +204,7 @@ TEST_F(SpeakTextTest, AVoiceBusyPastThirtySecondsAndAQuarterSecondAByteIsHung) {
     ASSERT_GE(f.log.size(), 2u);
     EXPECT_EQ(f.log[f.log.size() - 2], "release");
     EXPECT_EQ(f.log.back(), "box 0x2010 VOXIRA ERROR | Speech engine failed to initialize!");
-    EXPECT_EQ(SpeakText("Next", f.voices, f.desktop), 0);
+    EXPECT_EQ(SpeakText("Next", TextEncoding::kAnsi, f.voices, f.desktop), 0);
     EXPECT_EQ(f.voices.created, 1);
     EXPECT_EQ(f.log.back(), "box 0x2010 VOXIRA ERROR | Speech engine failed to initialize!");
   }

@@ -121,7 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (text != file) Fail("a byte of the code page was lost or changed");
   } else {
     UnitsOf(text);  // fails unless well-formed
-    if ((mark == 1 || mark == 2) && UnitsOf(text) != ExpectedUnits(body, mark == 2)) {
+    // FF FE followed by two zero bytes is the mark of UTF-32.
+    const bool utf16 = mark == 2 || (mark == 1 && body.compare(0, 2, std::string(2, '\0')) != 0);
+    if (utf16 && UnitsOf(text) != ExpectedUnits(body, mark == 2)) {
       Fail("a unit was lost or doubled");
     }
   }

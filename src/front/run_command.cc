@@ -79,16 +79,16 @@ AnsiCharacters AnsiCharactersOf(Desktop& desktop) {
   return characters;
 }
 
-void ReadFileThrough(const std::string& name, Platform& platform) {
+void ReadFileThrough(const std::string& name, Platform& platform, SpeechState& speech) {
   ReadFileAloud(
       name, platform.files, [&](std::string* bytes) { platform.desktop.UpperCase(bytes); },
       AnsiCharactersOf(platform.desktop),
       [&](std::string_view chunk, TextEncoding encoding) {
-        SpeakText(chunk, encoding, platform.voices, platform.desktop);
+        SpeakText(chunk, encoding, platform.voices, platform.desktop, speech);
       });
 }
 
-int32_t RunCommand(const CommandTail& command_tail, Platform& platform) {
+int32_t RunCommand(const CommandTail& command_tail, Platform& platform, SpeechState& speech) {
   std::string text = command_tail.text;
   // The phrases and the greeting are ASCII, which reads the same either way.
   TextEncoding encoding = command_tail.encoding;
@@ -98,7 +98,7 @@ int32_t RunCommand(const CommandTail& command_tail, Platform& platform) {
     return 0;
   }
 
-  if (SpeakText({}, TextEncoding::kAnsi, platform.voices, platform.desktop) == 0) {
+  if (!SpeakText({}, TextEncoding::kAnsi, platform.voices, platform.desktop, speech)) {
     platform.desktop.ShowMessageBox("Error: no compatible speech engine found.", ErrorTitle(),
                                     kErrorBoxStyle);
     return 0;
@@ -122,7 +122,7 @@ int32_t RunCommand(const CommandTail& command_tail, Platform& platform) {
       text = StripQuotes(text);
     }
     if (MatchesExistingFile(text, platform.files)) {
-      ReadFileThrough(text, platform);
+      ReadFileThrough(text, platform, speech);
       return 0;
     }
   }
@@ -132,7 +132,7 @@ int32_t RunCommand(const CommandTail& command_tail, Platform& platform) {
     text = kGreeting;
     encoding = TextEncoding::kAnsi;
   }
-  SpeakText(text, encoding, platform.voices, platform.desktop);
+  SpeakText(text, encoding, platform.voices, platform.desktop, speech);
   return 0;
 }
 

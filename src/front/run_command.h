@@ -8,6 +8,7 @@
 #include "front/command_tail.h"
 #include "front/platform.h"
 #include "reader/file_decoder.h"
+#include "speech/speak_text.h"
 
 namespace voxira {
 
@@ -26,16 +27,18 @@ std::string StripQuotes(const std::string& text);
 // The desktop's ANSI code page, as the file reader takes it.
 AnsiCharacters AnsiCharactersOf(Desktop& desktop);
 
-// Reads the file |name| aloud as the file branch does: ReadFileAloud with the
-// desktop's upper-casing and code page, every chunk spoken by SpeakText.
-void ReadFileThrough(const std::string& name, Platform& platform);
+// Reads the file |name| aloud as RunCommand does for a tail that names an
+// existing file: ReadFileAloud with the desktop's upper-casing and code page,
+// every chunk spoken by SpeakText with |speech|.
+void ReadFileThrough(const std::string& name, Platform& platform, SpeechState& speech);
 
 // The program's main routine: shows the about box for a usage request,
 // otherwise probes the speech engine and speaks a keyword phrase, reads the
 // named file aloud, or speaks the tail itself (the greeting when it is
-// empty). The tail's texts are spoken in the tail's encoding, the program's
-// own ones (phrases, greeting) are ASCII. Always returns 0.
-int32_t RunCommand(const CommandTail& command_tail, Platform& platform);
+// empty). |speech| is the run's, fresh at its start. The tail's texts are
+// spoken in the tail's encoding, the program's own ones (phrases, greeting)
+// are ASCII. Always returns 0.
+int32_t RunCommand(const CommandTail& command_tail, Platform& platform, SpeechState& speech);
 
 }  // namespace voxira
 

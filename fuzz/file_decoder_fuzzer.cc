@@ -22,7 +22,7 @@
 
 #include "common/utf8.h"
 #include "fuzz_input.h"
-#include "kit/fake_desktop.h"
+#include "kit/fake_system_services.h"
 #include "oracle.h"
 #include "reader/file_decoder.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/utf8.h"
-#include "kit/fake_desktop.h"
+#include "kit/fake_system_services.h"
 #include "oracle/literal_decoder.h"
 #include "oracle/random_text.h"
 

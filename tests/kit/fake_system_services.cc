@@ -1,6 +1,4 @@
-#include "kit/fake_desktop.h"
-
-#include <cstdio>
+#include "kit/fake_system_services.h"
 
 #include "common/cp1252.h"
 #include "common/text.h"
@@ -8,7 +6,7 @@
 namespace voxira {
 namespace fakes {
 
-LocalTime FakeDesktop::Now() {
+LocalTime FakeSystemServices::Now() {
   ++clock_reads;
   if (!later_times.empty()) {
     now = later_times.front();
@@ -17,20 +15,19 @@ LocalTime FakeDesktop::Now() {
   return now;
 }
 
-void FakeDesktop::UpperCase(std::string* text) { UpperCaseAscii(text); }
+void FakeSystemServices::UpperCase(std::string* text) { UpperCaseAscii(text); }
 
-char32_t FakeDesktop::AnsiCharacter(unsigned char byte) { return Cp1252Character(byte); }
+char32_t FakeSystemServices::AnsiCharacter(unsigned char byte) { return Cp1252Character(byte); }
 
-void FakeDesktop::ShowMessageBox(const std::string& text, const std::string& title,
-                                 uint32_t style) {
+void FakeSystemServices::ShowMessageBox(const std::string& text, const std::string& title,
+                                        MessageKind kind) {
   ++boxes;
   if (log_ == nullptr) return;
-  char hex[16];
-  std::snprintf(hex, sizeof(hex), "0x%04x", static_cast<unsigned>(style));
-  Record(*log_, "box ", std::string(hex) + " " + title + " | " + text);
+  const char* const what = kind == MessageKind::kError ? "box error " : "box about ";
+  Record(*log_, what, title + " | " + text);
 }
 
-void FakeDesktop::Pause(int milliseconds) {
+void FakeSystemServices::Pause(int milliseconds) {
   paused_ms += milliseconds;
   elapsed_ms += milliseconds;
   if (log_ != nullptr) Record(*log_, "pause ", milliseconds);

@@ -1,5 +1,8 @@
-#ifndef VOXIRA_SRC_COMMON_DESKTOP_H_
-#define VOXIRA_SRC_COMMON_DESKTOP_H_
+#ifndef VOXIRA_SRC_COMMON_SYSTEM_SERVICES_H_
+#define VOXIRA_SRC_COMMON_SYSTEM_SERVICES_H_
+
+// The system services that the front end and the speech routine use besides
+// the files and the speech engine, behind one interface for every platform.
 
 #include <cstdint>
 #include <ctime>
@@ -32,17 +35,25 @@ inline LocalTime LocalTimeFrom(const std::tm& local) {
   return t;
 }
 
-// Message box styles the program uses.
-constexpr uint32_t kErrorBoxStyle = 0x2010;  // OK, stop sign, task-modal
-constexpr uint32_t kAboutBoxStyle = 0x1040;  // OK, information, system-modal
-constexpr uint32_t kIconHandBit = 0x0010;
+// What a message box tells the user. Each platform shows the kinds in its
+// own way: as boxes of their own style on Windows, on stderr or stdout on a
+// terminal.
+enum class MessageKind {
+  kError,  // the speech engine cannot be used
+  kAbout,  // the usage and about message
+};
 
-// The desktop services the program needs: the clock, upper-casing, a plain
-// pause, a steady count of milliseconds and message boxes. Abstract so that
-// tests can record what happens instead of sleeping or showing windows.
-class Desktop {
+// The short plain pause of the program: before the greeting, for the speech
+// engine's probe, and for every line of a text handed to a voice.
+constexpr int kShortPauseMs = 10;
+
+// The system services the program needs besides its files and its speech
+// engine: the clock, upper-casing, a plain pause, a steady count of
+// milliseconds and message boxes. Abstract so that tests can record what
+// happens instead of sleeping or showing windows.
+class SystemServices {
  public:
-  virtual ~Desktop() = default;
+  virtual ~SystemServices() = default;
 
   // Reads the local clock.
   virtual LocalTime Now() = 0;
@@ -55,9 +66,10 @@ class Desktop {
   // ANSI code page; U+FFFD when it stands for none on its own.
   virtual char32_t AnsiCharacter(unsigned char byte) = 0;
 
-  // Shows a message box with no owner and returns when it has been closed.
+  // Shows a message box of |kind| with no owner and returns when it has
+  // been closed.
   virtual void ShowMessageBox(const std::string& text, const std::string& title,
-                              uint32_t style) = 0;
+                              MessageKind kind) = 0;
 
   // Pauses the calling thread.
   virtual void Pause(int milliseconds) = 0;
@@ -66,10 +78,10 @@ class Desktop {
   // a wait has lasted. Not the wall clock: setting the clock does not move it.
   virtual int64_t Milliseconds() = 0;
 
-  // The desktop of the platform the program was built for.
-  static std::unique_ptr<Desktop> Create();
+  // The system services of the platform the program was built for.
+  static std::unique_ptr<SystemServices> Create();
 };
 
 }  // namespace voxira
 
-#endif  // VOXIRA_SRC_COMMON_DESKTOP_H_
+#endif  // VOXIRA_SRC_COMMON_SYSTEM_SERVICES_H_

@@ -255,7 +255,7 @@ TEST_F(FileReaderTest, TheReaderWithNonAsciiUpperCasing) {
       {"Turkish", turkish, "Bir mi. Evet.", {"\r\nBir mi. Evet."}},
       {"ASCII", ascii, "Bu k\xfdr. Son.", {"\r\nBu k\xfdr. Son."}},
       {"Turkish", turkish, "Bu k\xfdr. Son.", {"\r\nBu k\xfdr.", " Son."}},
-      // A word longer than sixteen bytes, whose opener lies further back.
+      // A long word, whose opener lies further back.
       {"ASCII",
        ascii,
        "O (mmmmmmmmmmmmmmmmmmmmmi. Ok.",

@@ -1,6 +1,7 @@
-// Reading a text file aloud, chunk by chunk, as the file branch does.
 #ifndef VOXIRA_SRC_READER_FILE_READER_H_
 #define VOXIRA_SRC_READER_FILE_READER_H_
+
+// Reading a text file aloud, chunk by chunk, as the file branch does.
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Files as people write them today are read as the text that was written:
 # UTF-8 with and without its mark, and UTF-16 in either byte order with its
-# mark (as PowerShell writes it), each about as long as espeak-ng's reading
+# mark (as PowerShell writes it), each about as long as the English voice's reading
 # of the UTF-8 text, and within a few per cent of VOXIRA's own reading of
 # the UTF-8 file. Files in an 8-bit code page (cp1252, cp1251) are still
 # read as their bytes stand, as espeak-ng reads those same bytes.
@@ -26,7 +26,7 @@ printf 'Привет, мир. Как дела сегодня?\n' | iconv -f UTF-
 { cat utf16le.txt; printf 'x'; } >utf16-odd.txt
 { cat utf8.txt; printf '\xef\xbf\xbd'; } >utf16-odd-read.txt
 
-# file | the file whose reading by espeak-ng the speech should match |
+# file | the file whose reading by the voice itself the speech should match |
 # whether it must also sound like VOXIRA's reading of utf8.txt
 cases=(
   "utf8.txt|utf8.txt|no"
@@ -39,7 +39,7 @@ cases=(
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r name reference same <<<"$case"
-  want=$(espeak_seconds "$reference")
+  want=$(voice_seconds "$reference")
   run_recorded "$name"
   expect_spoken_like "$name" "$want"
   if [[ "$name" == utf8.txt ]]; then

@@ -26,6 +26,7 @@ class SpeechEngine::Sink : public SampleSink {
   // about to start. It begins a clause of its own.
   void BeginPiece(std::string_view piece, size_t offset) {
     offsets_ = CharacterOffsets(piece);
+    piece_ = piece;
     piece_offset_ = offset;
     clause_begins_ = true;
     words_.clear();
@@ -36,7 +37,10 @@ class SpeechEngine::Sink : public SampleSink {
       clause_begins_ = true;
       return;
     }
-    words_.push_back(Word{piece_offset_ + offsets_.ByteOffset(character), clause_begins_});
+    // A resume begins at the start of a word, wherever in it the
+    // synthesiser put its mark.
+    const size_t offset = WordStartAt(piece_, offsets_.ByteOffset(character));
+    words_.push_back(Word{piece_offset_ + offset, clause_begins_});
     clause_begins_ = false;
   }
 
@@ -77,6 +81,7 @@ class SpeechEngine::Sink : public SampleSink {
   SpeechEngine& engine_;
   ResumePoint resume_;
   CharacterOffsets offsets_;
+  std::string_view piece_;
   size_t piece_offset_ = 0;
   bool clause_begins_ = true;
   // Words reached in the samples not yet played.

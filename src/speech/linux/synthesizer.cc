@@ -78,6 +78,30 @@ size_t CharacterOffsets::ByteOffset(size_t character) {
   return byte_;
 }
 
+size_t CharacterNumbers::CharacterAt(size_t byte) {
+  if (byte < byte_) {
+    character_ = 1;
+    byte_ = 0;
+  }
+  while (byte_ < byte) {
+    const size_t next = offsets_.ByteOffset(character_ + 1);
+    if (next == byte_) break;  // the end of the text
+    ++character_;
+    byte_ = next;
+  }
+  return character_;
+}
+
+size_t WordStartAt(std::string_view text, size_t offset) {
+  if (offset >= text.size()) return text.size();
+  if (IsCutBlank(text[offset])) {
+    while (offset < text.size() && IsCutBlank(text[offset])) ++offset;
+    return offset;
+  }
+  while (offset > 0 && !IsCutBlank(text[offset - 1])) --offset;
+  return offset;
+}
+
 void ResumePoint::AddWord(size_t offset, bool begins_clause, int64_t written) {
   unheard_.push_back(Word{offset, begins_clause, written});
   Heard(heard_);

@@ -81,6 +81,28 @@ class CharacterOffsets {
   bool bytewise_ = false;
 };
 
+// The other way round: the number (1 for the first) of the character that
+// begins at a byte offset of the text, counted as CharacterOffsets counts;
+// for an offset inside a character, the number of the one after it. Cheap
+// for offsets that only grow.
+class CharacterNumbers {
+ public:
+  explicit CharacterNumbers(std::string_view text) : offsets_(text) {}
+
+  size_t CharacterAt(size_t byte);
+
+ private:
+  CharacterOffsets offsets_;
+  size_t character_ = 1;  // the character that begins at byte_
+  size_t byte_ = 0;
+};
+
+// The offset at which the word around byte |offset| of |text| begins: a
+// synthesiser may report a word at a byte inside it ("026" of "2026") or at
+// the blanks before it. An offset on a blank moves forward to the next
+// word, one inside a word back to its start.
+size_t WordStartAt(std::string_view text, size_t offset);
+
 // Where to speak a text again from when its stream broke in the middle: the
 // start of the clause that was being heard, or, when that lies more than
 // |longest_repeat| samples back, of the word. Nothing that was not heard

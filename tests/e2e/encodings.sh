@@ -4,7 +4,8 @@
 # mark (as PowerShell writes it), each about as long as the English voice's reading
 # of the UTF-8 text, and within a few per cent of VOXIRA's own reading of
 # the UTF-8 file. Files in an 8-bit code page (cp1252, cp1251) are still
-# read as their bytes stand, as espeak-ng reads those same bytes.
+# read as their bytes stand, as espeak-ng reads those same bytes: as
+# Latin-1, which flite gets with the accents taken off.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR/../lib
 source "$(dirname "$0")/../lib/harness.sh"
@@ -25,6 +26,15 @@ printf 'Привет, мир. Как дела сегодня?\n' | iconv -f UTF-
 # character; nothing before it is lost.
 { cat utf16le.txt; printf 'x'; } >utf16-odd.txt
 { cat utf8.txt; printf '\xef\xbf\xbd'; } >utf16-odd-read.txt
+# flite reads ASCII only: its reference for an 8-bit file is the file's
+# Latin-1 letters without their accents.
+latin1=
+if [[ "$(english_voice)" == flite ]]; then
+  latin1=-ascii
+  for file in cp1252 cp1251; do
+    iconv -f ISO-8859-1 -t ASCII//TRANSLIT "$file.txt" >"$file$latin1.txt"
+  done
+fi
 
 # file | the file whose reading by the voice itself the speech should match |
 # whether it must also sound like VOXIRA's reading of utf8.txt
@@ -34,8 +44,8 @@ cases=(
   "utf16le.txt|utf8.txt|yes"
   "utf16be.txt|utf8.txt|yes"
   "utf16-odd.txt|utf16-odd-read.txt|no"
-  "cp1252.txt|cp1252.txt|no"
-  "cp1251.txt|cp1251.txt|no"
+  "cp1252.txt|cp1252$latin1.txt|no"
+  "cp1251.txt|cp1251$latin1.txt|no"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r name reference same <<<"$case"

@@ -72,7 +72,9 @@ peak_level() {
 # True when flite's English voice is installed: VOXIRA then speaks English
 # (and in the C locale) with it, and espeak-ng only in other languages.
 flite_installed() {
-  "$(command -v ldconfig || echo /sbin/ldconfig)" -p | grep -q 'libflite_cmu_us_rms\.so\.1 '
+  # Not through grep -q, which may end the listing with SIGPIPE, and that
+  # counts as a failure under pipefail.
+  [[ "$("$(command -v ldconfig || echo /sbin/ldconfig)" -p)" == *"libflite_cmu_us_rms.so.1 "* ]]
 }
 
 # The voice that VOXIRA speaks English with here: flite or espeak-ng.

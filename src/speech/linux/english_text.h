@@ -1,6 +1,8 @@
 #ifndef VOXIRA_SRC_SPEECH_LINUX_ENGLISH_TEXT_H_
 #define VOXIRA_SRC_SPEECH_LINUX_ENGLISH_TEXT_H_
 
+// How a text is made ready for the English voice.
+
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -9,6 +9,8 @@
 #include <new>
 #include <string>
 
+#include "speech/linux/text_pieces.h"
+
 namespace voxira {
 
 namespace {

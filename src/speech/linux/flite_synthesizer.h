@@ -1,6 +1,9 @@
 #ifndef VOXIRA_SRC_SPEECH_LINUX_FLITE_SYNTHESIZER_H_
 #define VOXIRA_SRC_SPEECH_LINUX_FLITE_SYNTHESIZER_H_
 
+// flite's English voice behind the synthesiser interface, and the
+// utterances it is given a text in.
+
 #include <cstddef>
 #include <memory>
 #include <string_view>

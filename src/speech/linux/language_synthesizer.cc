@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "speech/linux/character_offsets.h"
 #include "speech/linux/english_text.h"
 #include "speech/linux/quiet_stderr.h"
 #include "speech/linux/voice_language.h"

@@ -1,6 +1,8 @@
 #ifndef VOXIRA_SRC_SPEECH_LINUX_LANGUAGE_SYNTHESIZER_H_
 #define VOXIRA_SRC_SPEECH_LINUX_LANGUAGE_SYNTHESIZER_H_
 
+// The synthesiser that speaks the user's language: flite or espeak-ng.
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>

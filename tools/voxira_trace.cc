@@ -26,6 +26,7 @@
 #include "kit/event_log.h"
 #include "kit/fake_system_services.h"
 #include "kit/fake_voices.h"
+#include "reader/existing_file.h"
 #include "reader/file_reader.h"
 #include "reader/file_system.h"
 #include "reader/sentence_end.h"
@@ -190,8 +191,9 @@ int Chunks(int argc, char** argv) {
   if (MatchesExistingFile(name, *files)) {
     ReadFileAloud(
         name, *files, [&](std::string* text) { services.UpperCase(text); },
-        [&](std::string_view chunk) {
-          SpeakText(chunk, voices, services, speech);
+        AnsiCharactersOf(services),
+        [&](std::string_view chunk, TextEncoding encoding) {
+          SpeakText(chunk, encoding, voices, services, speech);
           PrintEvents(log);
           log.clear();
         });

@@ -53,6 +53,7 @@ set(VOXIRA_SPEECH_LINUX_SOURCES
   ${VOXIRA_SRC}/speech/linux/sound_server.cc
   ${VOXIRA_SRC}/speech/linux/speech_engine.cc
   ${VOXIRA_SRC}/speech/linux/synthesizer.cc
+  ${VOXIRA_SRC}/speech/linux/turn_queue.cc
   ${VOXIRA_SRC}/speech/linux/voice_language.cc
   ${VOXIRA_SRC}/speech/linux/voice.cc
 )

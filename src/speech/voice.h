@@ -36,6 +36,11 @@ class Voice {
   // completion wait allows this much more before it takes a busy voice for
   // hung. Voices without such a wait of their own keep the default.
   virtual int64_t OwnWaitAllowanceMs() const { return 0; }
+
+  // True while the text waits behind other programs' speech before it
+  // begins: such a wait is not the engine's doing and may last as long as
+  // they speak. Voices that cannot tell keep the default.
+  virtual bool WaitsForItsTurn() { return false; }
 };
 
 // Creates voice objects; one is made for every text that is spoken.

@@ -32,6 +32,7 @@
 #include "speech/linux/quiet_stderr.h"
 #include "speech/linux/speech_engine.h"
 #include "speech/linux/synthesizer.h"
+#include "speech/linux/turn_queue.h"
 
 namespace voxira {
 namespace {
@@ -565,8 +566,9 @@ TEST(ResumePointTest, GoesOnFromTheClauseHeardOrElseTheWord) {
 }
 
 // A synthesiser that turns every byte into 10 samples of sound, reports the
-// words (runs of bytes other than spaces) and the clauses (ended by a comma
-// or a full stop) as espeak-ng does, and records the pieces it was given.
+// words (runs of bytes other than spaces), the clauses (ended by a comma or a
+// full stop) and the sentences (after a full stop and a space) as espeak-ng
+// does, and records the pieces it was given.
 class FakeSynthesizer : public Synthesizer {
  public:
   void Synthesize(const char* text, size_t size, SampleSink& sink) override {
@@ -578,6 +580,9 @@ class FakeSynthesizer : public Synthesizer {
     for (size_t i = 0; i < size; ++i) {
       if (i > 0 && (text[i - 1] == ',' || text[i - 1] == '.')) {
         sink.OnMark(TextMark::kClauseEnd, i + 1);
+      }
+      if (i == 0 || (i >= 2 && text[i - 2] == '.' && text[i - 1] == ' ')) {
+        sink.OnMark(TextMark::kSentence, i + 1);
       }
       if (text[i] != ' ' && (i == 0 || text[i - 1] == ' ')) sink.OnMark(TextMark::kWord, i + 1);
       if (!sink.OnSamples(samples.data(), samples.size())) return;
@@ -955,6 +960,95 @@ void Say(const char* text) {
   // Both the raw descriptor and the C library's stream.
   (void)!write(STDERR_FILENO, text, 1);
   std::fputs(text + 1, stderr);
+}
+
+// Two runs of the engine, each with its own fakes, taking turns in one
+// queue folder.
+class EngineTurnsTest : public ::testing::Test {
+ protected:
+  struct Run {
+    explicit Run(const std::string& folder)
+        : player(audio.Opener(), clock, TimeBounds()),
+          turns(TurnQueue::InRuntimeFolder(folder.c_str(), "/nonexistent", getuid(), TimeBounds())),
+          engine(synthesizer, player, clock, TimeBounds(), turns.get()) {}
+    FakeClock clock;
+    FakeAudio audio;
+    FakeSynthesizer synthesizer;
+    Player player;
+    std::unique_ptr<TurnQueue> turns;
+    SpeechEngine engine;
+  };
+
+  void SetUp() override {
+    char name[] = "/tmp/voxira-turns-test.XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    folder_ = name;
+    a_.reset(new Run(folder_));
+    b_.reset(new Run(folder_));
+    for (Run* run : {a_.get(), b_.get()}) {
+      ASSERT_TRUE(run->turns);
+      ASSERT_EQ(run->engine.Start([run] { return run->player.Open(1000); }), StartResult::kRunning);
+    }
+  }
+  void TearDown() override {
+    a_.reset();
+    b_.reset();
+    std::system(("rm -rf " + folder_).c_str());
+  }
+
+  static void UntilWaiting(Run& run) {
+    while (!run.engine.waiting_for_turn()) std::this_thread::sleep_for(milliseconds(1));
+  }
+
+  std::string folder_;
+  std::unique_ptr<Run> a_;
+  std::unique_ptr<Run> b_;
+};
+
+// A run that asks while a text is spoken is heard at the text's next
+// sentence; the text then goes on from that sentence, losing and repeating
+// nothing. Waiting, a run has no stream open.
+TEST_F(EngineTurnsTest, AWaitingRunGetsInAtTheNextSentence) {
+  const std::string text = "One two. Three four. Five six.";
+  a_->audio.writes_block = true;
+  const uint64_t reading = a_->engine.Speak(text);
+  while (a_->synthesizer.Pieces().empty()) std::this_thread::yield();
+  const uint64_t tail = b_->engine.Speak("Hi.");
+  UntilWaiting(*b_);
+  EXPECT_FALSE(b_->player.has_output());
+  a_->audio.Unblock();
+  UntilWaiting(*a_);
+  EXPECT_EQ(b_->engine.WaitFor(tail, seconds(10)), WaitResult::kFinished);
+  EXPECT_EQ(a_->engine.WaitFor(reading, seconds(10)), WaitResult::kFinished);
+  EXPECT_EQ(Total(a_->audio.Log(), "sound"), 10 * static_cast<int>(text.size()));
+  EXPECT_EQ(a_->synthesizer.Pieces().back(), "Three four. Five six.");
+  EXPECT_EQ(Total(b_->audio.Log(), "sound"), 30);
+}
+
+// A run that plays nothing for 3 s (it was stopped in the middle of a
+// write) loses its turn; when it goes on, it drops what it still had
+// queued and waits for a new turn, then speaks again from the clause that
+// was being heard.
+TEST_F(EngineTurnsTest, ARunStoppedWhileSpeakingLosesItsTurnAndThenGoesOn) {
+  const std::string text = "One two, three four.";
+  a_->audio.writes_block = true;
+  const uint64_t reading = a_->engine.Speak(text);
+  while (a_->synthesizer.Pieces().empty()) std::this_thread::yield();
+  const uint64_t tail = b_->engine.Speak("Hi.");
+  UntilWaiting(*b_);
+  for (int second = 0; second < 3; ++second) {
+    EXPECT_TRUE(b_->engine.waiting_for_turn());
+    b_->clock.Advance(seconds(1));
+    b_->engine.WaitFor(tail, milliseconds(0));
+  }
+  EXPECT_FALSE(b_->engine.waiting_for_turn());
+  EXPECT_EQ(b_->engine.WaitFor(tail, seconds(10)), WaitResult::kFinished);
+  a_->audio.Unblock();
+  EXPECT_EQ(a_->engine.WaitFor(reading, seconds(10)), WaitResult::kFinished);
+  const std::vector<std::string> log = a_->audio.Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "flush"), log.end());
+  EXPECT_EQ(a_->synthesizer.Pieces().back(), text);
+  EXPECT_GE(Total(log, "sound"), 10 * static_cast<int>(text.size()));
 }
 
 TEST(QuietStderrTest, SilencesFdTwoWhileItLivesAndGivesItBackAfter) {

@@ -1,18 +1,27 @@
 #ifndef VOXIRA_SRC_SPEECH_SPEAK_TEXT_H_
 #define VOXIRA_SRC_SPEECH_SPEAK_TEXT_H_
 
+// SpeakText, the one way a text reaches the speech engine: a voice object of
+// its own for every text, and a wait until the engine has finished it.
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "common/desktop.h"
+#include "common/system_services.h"
+#include "common/text.h"
 #include "speech/voice.h"
 
 namespace voxira {
 
-// Set to -1 once a voice object could not be created; never cleared while the
-// process runs. Zero at start-up.
-extern int32_t gEngineFailed;
+// What the speech routine carries from one text to the next over one run of
+// the program. The run makes one at its start and hands it to every call.
+struct SpeechState {
+  // Set once a voice object could not be created, or the engine failed for
+  // good while it spoke; never cleared. While it is set, every call fails at
+  // once and silently.
+  bool engine_failed = false;
+};
 
 // Failed polls in a row after which the completion wait may give up on a
 // voice that cannot say whether it has finished.
@@ -31,13 +40,15 @@ int64_t MinPollsBeforeGivingUp(size_t length);
 // behind it.
 int64_t BusyLimitMs(size_t length);
 
-// Speaks |text| through a voice object of its own and returns when the engine
-// has finished. Returns -1 when a voice object was created (nothing is said
-// for the empty text), 0 when none could be or when the engine failed for
-// good while it spoke, or stayed busy past BusyLimitMs: the first such
-// failure shows an error box and sets gEngineFailed, later calls return 0 at
-// once.
-int32_t SpeakText(std::string_view text, VoiceFactory& voices, Desktop& desktop);
+// Speaks |text|, whose bytes are to be read as |encoding| says, through a
+// voice object of its own and returns when the engine has finished. Returns
+// true when a voice object was created (nothing is said for the empty text);
+// false when none could be, or when the engine failed for good while it
+// spoke or stayed busy past BusyLimitMs. The first such failure shows an
+// error box and sets |state|'s engine_failed; later calls with that state
+// return false at once.
+bool SpeakText(std::string_view text, TextEncoding encoding, VoiceFactory& voices,
+               SystemServices& services, SpeechState& state);
 
 }  // namespace voxira
 

@@ -1,9 +1,14 @@
 #ifndef VOXIRA_SRC_SPEECH_VOICE_H_
 #define VOXIRA_SRC_SPEECH_VOICE_H_
 
+// The speech engine as the speech routine sees it: a factory of voice
+// objects, and the voice object's calls.
+
 #include <cstdint>
 #include <memory>
 #include <string_view>
+
+#include "common/text.h"
 
 namespace voxira {
 
@@ -12,12 +17,13 @@ class Voice {
  public:
   virtual ~Voice() = default;
 
-  // Hands |text| (NUL bytes included) to the engine: as UTF-8 when it is
-  // well-formed UTF-8 with a character beyond ASCII, else as bytes in the
-  // system code page. The engine speaks it in the background: the call
-  // returns at once. The bytes stay the caller's and must outlive the voice
-  // object. Returns false when the call failed.
-  virtual bool Speak(std::string_view text) = 0;
+  // Hands |text| (NUL bytes included), whose bytes are to be read as
+  // |encoding| says, to the engine. Where the engine takes text that ends at
+  // a NUL, a NUL becomes a space, so that nothing after it is lost. The
+  // engine speaks it in the background: the call returns at once. The bytes
+  // stay the caller's and must outlive the voice object. Returns false when
+  // the call failed.
+  virtual bool Speak(std::string_view text, TextEncoding encoding) = 0;
 
   // Waits at most |timeout_ms| for the engine to finish everything handed to
   // it. On success stores in |*finished| whether it has and returns true;
@@ -30,12 +36,12 @@ class Voice {
   // keep the default.
   virtual bool EngineLost() { return false; }
 
-  // Milliseconds for which the engine may itself wait on something outside
-  // it (a stalled or restarting sound server) while it answers "busy",
-  // before it gives the text up and says so through EngineLost. The
-  // completion wait allows this much more before it takes a busy voice for
-  // hung. Voices without such a wait of their own keep the default.
-  virtual int64_t OwnWaitAllowanceMs() const { return 0; }
+  // The longest, in milliseconds, that the engine may itself be stalled by
+  // something outside it (a stalled or restarting sound server) while it
+  // answers "busy", before it gives the text up and says so through
+  // EngineLost. The completion wait allows this much more before it takes a
+  // busy voice for hung. Voices that never stall keep the default.
+  virtual int64_t LongestStallMs() const { return 0; }
 
   // True while the text waits behind other programs' speech before it
   // begins: such a wait is not the engine's doing and may last as long as

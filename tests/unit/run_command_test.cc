@@ -28,10 +28,7 @@ LocalTime At(int year, int month, int day, int hour, int minute, int second) {
 
 class RunCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    gEngineFailed = 0;
-    fake.desktop.now = At(2026, 3, 9, 14, 3, 27);
-  }
+  void SetUp() override { fake.services.now = At(2026, 3, 9, 14, 3, 27); }
 
   FakePlatform fake;
 };
@@ -66,22 +63,21 @@ TEST_F(RunCommandTest, ChoosesWhatToSpeakFromTheTail) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);
     FakePlatform f;
-    f.desktop.now = fake.desktop.now;
-    gEngineFailed = 0;
-    EXPECT_EQ(RunCommand(c.tail, f.platform), 0);
+    f.services.now = fake.services.now;
+    EXPECT_EQ(RunCommand(c.tail, f.platform, f.speech), 0);
     EXPECT_EQ(f.voices.spoken, std::vector<std::string>{c.spoken});
     EXPECT_EQ(f.voices.created, 2);  // the probe and the text
   }
 }
 
 TEST_F(RunCommandTest, ProbesTheEngineBeforeSpeaking) {
-  RunCommand("Hello", fake.platform);
+  RunCommand("Hello", fake.platform, fake.speech);
   EXPECT_EQ(fake.log, (EventLog{"create", "pause 10", "release", "search Hello", "create",
                                 "speak Hello", "pause 10", "pause 100", "poll 100", "release"}));
 }
 
 TEST_F(RunCommandTest, PausesBeforeTheGreeting) {
-  RunCommand("", fake.platform);
+  RunCommand("", fake.platform, fake.speech);
   EXPECT_EQ(fake.log, (EventLog{"create", "pause 10", "release", "pause 10", "create",
                                 std::string("speak ") + kTheGreeting, "pause 10", "pause 100",
                                 "poll 100", "release"}));
@@ -97,9 +93,8 @@ TEST_F(RunCommandTest, UsageRequestShowsTheAboutBoxWithoutTouchingTheEngine) {
     SCOPED_TRACE(std::string(c.tail) + (c.engine ? " with engine" : " without engine"));
     FakePlatform f;
     f.voices.script.creation_fails = !c.engine;
-    gEngineFailed = 0;
-    EXPECT_EQ(RunCommand(c.tail, f.platform), 0);
-    EXPECT_EQ(f.log, (EventLog{std::string("box 0x1040 About VOXIRA | ") + oracle::kAboutText}));
+    EXPECT_EQ(RunCommand(c.tail, f.platform, f.speech), 0);
+    EXPECT_EQ(f.log, (EventLog{std::string("box about About VOXIRA | ") + oracle::kAboutText}));
     EXPECT_EQ(f.voices.creation_attempts, 0);
   }
 }
@@ -110,22 +105,21 @@ TEST_F(RunCommandTest, MissingEngineShowsBothBoxesInOrderAndSpeaksNothing) {
     FakePlatform f;
     f.voices.script.creation_fails = true;
     f.files.AddFile("file.txt", "Text.");
-    gEngineFailed = 0;
-    EXPECT_EQ(RunCommand(tail, f.platform), 0);
+    EXPECT_EQ(RunCommand(tail, f.platform, f.speech), 0);
     EXPECT_EQ(
         f.WithoutPauses(),
-        (EventLog{"create failed", "box 0x2010 VOXIRA ERROR | Speech engine failed to initialize!",
-                  "box 0x2010 VOXIRA ERROR | Error: no compatible speech engine found."}));
+        (EventLog{"create failed", "box error VOXIRA ERROR | Speech engine failed to initialize!",
+                  "box error VOXIRA ERROR | Error: no compatible speech engine found."}));
     EXPECT_TRUE(f.files.opened.empty());
   }
 }
 
 TEST_F(RunCommandTest, CombinedPhraseReadsTheClockTwiceTimeFirst) {
   // The clock ticks past midnight between the two reads.
-  fake.desktop.later_times = {At(2026, 3, 9, 23, 59, 59), At(2026, 3, 10, 0, 0, 0)};
-  RunCommand("date time", fake.platform);
+  fake.services.later_times = {At(2026, 3, 9, 23, 59, 59), At(2026, 3, 10, 0, 0, 0)};
+  RunCommand("date time", fake.platform, fake.speech);
   EXPECT_EQ(fake.voices.spoken, std::vector<std::string>{"It is 23:59:59 on 03-10-2026"});
-  EXPECT_EQ(fake.desktop.clock_reads, 2);
+  EXPECT_EQ(fake.services.clock_reads, 2);
 }
 
 TEST_F(RunCommandTest, ClockTextsHaveLeadingZeros) {
@@ -141,9 +135,9 @@ TEST_F(RunCommandTest, ClockTextsHaveLeadingZeros) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date);
-    fake.desktop.now = c.now;
-    EXPECT_EQ(CurrentDateText(fake.desktop), c.date);
-    EXPECT_EQ(CurrentTimeText(fake.desktop), c.time);
+    fake.services.now = c.now;
+    EXPECT_EQ(CurrentDateText(fake.services), c.date);
+    EXPECT_EQ(CurrentTimeText(fake.services), c.time);
   }
 }
 
@@ -164,7 +158,7 @@ TEST(StripQuotesTest, RemovesLeadingThenTrailingQuotesOnly) {
 
 TEST_F(RunCommandTest, TailNamingAFileReadsItInsteadOfSpeakingIt) {
   fake.files.AddFile("my notes.txt", "One. Two.");
-  RunCommand("\"my notes.txt\"", fake.platform);
+  RunCommand("\"my notes.txt\"", fake.platform, fake.speech);
   // The file stays open while its chunks are spoken, one voice each.
   EXPECT_EQ(fake.WithoutPauses(),
             (EventLog{"create", "release", "search my notes.txt", "open my notes.txt", "create",
@@ -172,19 +166,60 @@ TEST_F(RunCommandTest, TailNamingAFileReadsItInsteadOfSpeakingIt) {
                       "release", "close my notes.txt"}));
 }
 
+// Every text reaches the voice with the encoding it is known to have, never
+// one guessed from its bytes: the tail's own, the program's ASCII for its
+// phrases and greeting, a file's as its start decides.
+TEST_F(RunCommandTest, EveryTextCarriesItsEncodingToTheVoice) {
+  constexpr TextEncoding kAnsi = TextEncoding::kAnsi;
+  constexpr TextEncoding kUtf8 = TextEncoding::kUtf8;
+  struct Case {
+    const char* name;
+    CommandTail tail;
+    std::vector<std::string> spoken;
+    std::vector<TextEncoding> encodings;
+  } cases[] = {
+      // C9 92 happens to be UTF-8, and is still the code page's "É’".
+      {"ANSI that looks like UTF-8", "REN\xC9\x92S BAR", {"REN\xC9\x92S BAR"}, {kAnsi}},
+      {"a UTF-8 tail", CommandTail("Привет", kUtf8), {"Привет"}, {kUtf8}},
+      {"a UTF-8 tail that is a keyword",
+       CommandTail("date", kUtf8),
+       {"Today is 03-09-2026"},
+       {kAnsi}},
+      {"an empty UTF-8 tail", CommandTail("", kUtf8), {kTheGreeting}, {kAnsi}},
+      // The pasted quotes come out as the code page's.
+      {"a file in UTF-8", "utf8.txt", {"\r\nCafé “ok”."}, {kUtf8}},
+      {"a file in the code page", "ansi.txt", {"\r\nJOS\xC9\x92S.", " Caf\xE9."}, {kAnsi, kAnsi}},
+      {"a file in UTF-16 named by a UTF-8 tail",
+       CommandTail("utf16.txt", kUtf8),
+       {"\r\nok"},
+       {kUtf8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform f;
+    f.services.now = fake.services.now;
+    f.files.AddFile("utf8.txt", "Caf\xC3\xA9 \x93ok\x94.");
+    f.files.AddFile("ansi.txt", "JOS\xC9\x92S. Caf\xE9.");
+    f.files.AddFile("utf16.txt", std::string("\xFF\xFEo\0k\0", 6));
+    RunCommand(c.tail, f.platform, f.speech);
+    EXPECT_EQ(f.voices.spoken, c.spoken);
+    EXPECT_EQ(f.voices.encodings, c.encodings);
+  }
+}
+
 TEST_F(RunCommandTest, FileThatCannotBeOpenedSpeaksNothing) {
   fake.files.AddFile("locked.txt", "Secret.").can_open = false;
-  RunCommand("locked.txt", fake.platform);
+  RunCommand("locked.txt", fake.platform, fake.speech);
   EXPECT_EQ(fake.files.opened, std::vector<std::string>{"locked.txt"});
   EXPECT_TRUE(fake.voices.spoken.empty());
   EXPECT_EQ(fake.voices.created, 1);  // the probe only
 }
 
-TEST_F(RunCommandTest, KeywordsAndDeclinedNamesNeverReachTheFileBranch) {
+TEST_F(RunCommandTest, KeywordsAndDeclinedNamesAreNeverReadAsFiles) {
   fake.files.AddFile("DATE", "Not read.");
   fake.files.AddEntry("folder", FoundEntry{true, false, false});
-  RunCommand("DATE", fake.platform);
-  RunCommand("folder", fake.platform);
+  RunCommand("DATE", fake.platform, fake.speech);
+  RunCommand("folder", fake.platform, fake.speech);
   EXPECT_TRUE(fake.files.opened.empty());
   EXPECT_EQ(fake.voices.spoken, (std::vector<std::string>{"Today is 03-09-2026", "folder"}));
 }

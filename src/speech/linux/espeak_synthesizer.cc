@@ -1,3 +1,6 @@
+// espeak-ng in its synchronous mode, its samples handed to a sink as they are
+// made, and the pause that a blank line between paragraphs stands for.
+
 #include "speech/linux/espeak_synthesizer.h"
 
 #include <espeak-ng/espeak_ng.h>
@@ -5,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "speech/linux/text_pieces.h"
 #include "speech/linux/voice_language.h"
 
 namespace voxira {

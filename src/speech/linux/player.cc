@@ -1,18 +1,16 @@
+// Plays texts on an audio output, holding back each text's end pause and
+// making up the pause before the next one.
+
 #include "speech/linux/player.h"
 
 #include <algorithm>
-#include <thread>
 #include <utility>
+
+#include "speech/linux/running_time.h"
 
 namespace voxira {
 
 namespace {
-
-class RealClock : public PlayerClock {
- public:
-  SteadyClock::time_point Now() override { return SteadyClock::now(); }
-  void Sleep(SteadyClock::duration length) override { std::this_thread::sleep_for(length); }
-};
 
 // Index one past the last non-zero sample, 0 when all are zero.
 size_t EndOfSound(const int16_t* samples, size_t count) {
@@ -27,27 +25,6 @@ size_t StartOfSound(const int16_t* samples, size_t count) {
 }
 
 }  // namespace
-
-PlayerClock& PlayerClock::Real() {
-  static RealClock clock;
-  return clock;
-}
-
-SteadyClock::duration RunningTime::Advance(SteadyClock::time_point now) {
-  if (now > last_) total_ += std::min(now - last_, longest_step_);
-  last_ = std::max(last_, now);
-  return total_;
-}
-
-bool StallWatch::Stalled(uint64_t progress, bool in_output_call, SteadyClock::time_point now,
-                         SteadyClock::duration limit) {
-  if (progress != last_progress_ || !in_output_call) {
-    last_progress_ = progress;
-    blocked_.Restart(now);
-    return false;
-  }
-  return blocked_.Advance(now) >= limit;
-}
 
 class Player::OutputCall {
  public:
@@ -79,7 +56,6 @@ bool Player::OpenOnce() {
   held_silence_ = 0;
   // A new stream has been quiet since long before: the silence in front of
   // its first sound would only delay it.
-  drained_ = true;
   drained_at_ = clock_.Now() - bounds_.longest_held_silence;
   written_since_drain_ = 0;
   written_ = 0;
@@ -100,7 +76,7 @@ bool Player::Play(const int16_t* samples, size_t count) {
   }
   held_silence_ += static_cast<int64_t>(start);
   int64_t silence = std::min(held_silence_, SamplesIn(bounds_.longest_held_silence));
-  if (drained_) {
+  if (written_since_drain_ == 0) {
     // The stream has been quiet since it drained, and a sound written now is
     // heard only after its start-up delay: that much of the pause has passed
     // or will pass anyway.
@@ -124,7 +100,6 @@ bool Player::FinishText() {
     ok = output_->Drain();
   }
   if (!ok) return false;
-  drained_ = true;
   drained_at_ = clock_.Now();
   drained_through_ = written_;
   // A text that took much longer than its length (the server stalled, or
@@ -144,7 +119,6 @@ void Player::AbandonText() {
     output_->Flush();
   }
   // Whatever was still queued is gone; the stream counts as quiet from now.
-  drained_ = true;
   drained_at_ = clock_.Now();
   written_since_drain_ = 0;
 }
@@ -167,10 +141,7 @@ bool Player::Reconnect() {
 
 bool Player::WriteSamples(const int16_t* samples, size_t count) {
   if (count == 0) return true;
-  if (written_since_drain_ == 0) {
-    drained_ = false;
-    first_write_at_ = clock_.Now();
-  }
+  if (written_since_drain_ == 0) first_write_at_ = clock_.Now();
   bool ok;
   {
     OutputCall call(*this);

@@ -1,6 +1,9 @@
 #ifndef VOXIRA_SRC_SPEECH_LINUX_PLAYER_H_
 #define VOXIRA_SRC_SPEECH_LINUX_PLAYER_H_
 
+// The player: the samples of one text after another on an audio output,
+// with the rhythm of a reading kept across texts.
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -8,59 +11,10 @@
 #include <memory>
 
 #include "speech/linux/audio_output.h"
+#include "speech/linux/player_clock.h"
 #include "speech/linux/time_bounds.h"
 
 namespace voxira {
-
-// Time as the player and its watchdog see it; the tests use a fake one.
-class PlayerClock {
- public:
-  virtual ~PlayerClock() = default;
-  virtual SteadyClock::time_point Now() = 0;
-  virtual void Sleep(SteadyClock::duration length) = 0;
-
-  // The steady clock and real sleeps.
-  static PlayerClock& Real();
-};
-
-// Adds up the time that passes while something is awaited, leaving out the
-// time during which the process did not run: every step between two looks
-// counts at most |longest_step| (TimeBounds::longest_running_step).
-class RunningTime {
- public:
-  RunningTime(SteadyClock::time_point start, SteadyClock::duration longest_step)
-      : last_(start), longest_step_(longest_step) {}
-
-  void Restart(SteadyClock::time_point now) {
-    last_ = now;
-    total_ = SteadyClock::duration::zero();
-  }
-
-  // Takes the step up to |now| and returns the total so far.
-  SteadyClock::duration Advance(SteadyClock::time_point now);
-
- private:
-  SteadyClock::time_point last_;
-  const SteadyClock::duration longest_step_;
-  SteadyClock::duration total_ = SteadyClock::duration::zero();
-};
-
-// Tells a stalled audio output from a slow one. Fed from time to time (every
-// poll of a waiting caller) with the player's progress counter, it answers
-// whether one call into the output has been blocked for |limit| of running
-// time.
-class StallWatch {
- public:
-  StallWatch(SteadyClock::time_point start, SteadyClock::duration longest_step)
-      : blocked_(start, longest_step) {}
-
-  bool Stalled(uint64_t progress, bool in_output_call, SteadyClock::time_point now,
-               SteadyClock::duration limit);
-
- private:
-  uint64_t last_progress_ = 0;
-  RunningTime blocked_;
-};
 
 // Plays the samples of one text after another on an audio output, and keeps
 // the rhythm of a reading in one go across texts: the silence at the end of a
@@ -131,10 +85,9 @@ class Player {
 
   // Silent samples seen but not yet played.
   int64_t held_silence_ = 0;
-  // True when the stream has played everything written (drained), so that
-  // the next sound starts after a gap of silence; nothing has been written
-  // since then.
-  bool drained_ = false;
+  // When the stream last played everything written (drained, flushed or
+  // new): when nothing has been written since, the next sound starts after
+  // a gap of silence.
   SteadyClock::time_point drained_at_;
   // Samples written since the stream last ran dry, and when the first was.
   int64_t written_since_drain_ = 0;

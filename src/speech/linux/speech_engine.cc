@@ -1,3 +1,6 @@
+// The engine's worker: a text cut into pieces, synthesised and played,
+// spoken again after a break from the clause being heard.
+
 #include "speech/linux/speech_engine.h"
 
 #include <pthread.h>
@@ -7,7 +10,10 @@
 #include <system_error>
 #include <vector>
 
+#include "speech/linux/character_offsets.h"
 #include "speech/linux/quiet_stderr.h"
+#include "speech/linux/resume_point.h"
+#include "speech/linux/text_pieces.h"
 
 namespace voxira {
 

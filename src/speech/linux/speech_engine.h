@@ -1,6 +1,9 @@
 #ifndef VOXIRA_SRC_SPEECH_LINUX_SPEECH_ENGINE_H_
 #define VOXIRA_SRC_SPEECH_LINUX_SPEECH_ENGINE_H_
 
+// The Linux speech engine's one worker thread: it synthesises one text at a
+// time, plays it and survives a faltering sound server.
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -9,6 +12,8 @@
 #include <thread>
 
 #include "speech/linux/player.h"
+#include "speech/linux/player_clock.h"
+#include "speech/linux/stall_watch.h"
 #include "speech/linux/synthesizer.h"
 #include "speech/linux/thread_safety.h"
 #include "speech/linux/time_bounds.h"

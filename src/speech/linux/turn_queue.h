@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "speech/linux/player.h"
+#include "speech/linux/running_time.h"
 #include "speech/linux/time_bounds.h"
 
 namespace voxira {

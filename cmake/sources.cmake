@@ -18,9 +18,9 @@ set(VOXIRA_SRC "${VOXIRA_ROOT}/src")
 # Code without a platform: built for both systems and fuzzed.
 set(VOXIRA_READER_SOURCES
   ${VOXIRA_SRC}/reader/char_classes.cc
+  ${VOXIRA_SRC}/reader/existing_file.cc
   ${VOXIRA_SRC}/reader/file_decoder.cc
   ${VOXIRA_SRC}/reader/file_reader.cc
-  ${VOXIRA_SRC}/reader/line_assembler.cc
   ${VOXIRA_SRC}/reader/sentence_cutter.cc
   ${VOXIRA_SRC}/reader/sentence_end.cc
   ${VOXIRA_SRC}/reader/terminator_scanner.cc

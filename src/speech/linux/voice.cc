@@ -35,6 +35,7 @@
 #include "speech/linux/quiet_stderr.h"
 #include "speech/linux/speech_engine.h"
 #include "speech/linux/time_bounds.h"
+#include "speech/linux/turn_queue.h"
 
 namespace voxira {
 
@@ -77,8 +78,10 @@ SpeechEngine* ProcessEngine(const TimeBounds& bounds) {
     std::unique_ptr<Player> player(new (std::nothrow)
                                        Player(&OpenAudioOutput, PlayerClock::Real(), bounds));
     if (!synthesizer || !player) return nullptr;
-    std::unique_ptr<SpeechEngine> candidate(
-        new (std::nothrow) SpeechEngine(*synthesizer, *player, PlayerClock::Real(), bounds));
+    // Without a queue the engine speaks without turns.
+    std::unique_ptr<TurnQueue> turns = TurnQueue::ForUser(bounds);
+    std::unique_ptr<SpeechEngine> candidate(new (std::nothrow) SpeechEngine(
+        *synthesizer, *player, PlayerClock::Real(), bounds, turns.get()));
     if (!candidate) return nullptr;
     LanguageSynthesizer* const synth = synthesizer.get();
     Player* const play = player.get();
@@ -89,6 +92,7 @@ SpeechEngine* ProcessEngine(const TimeBounds& bounds) {
     // still blocked in the libraries and may yet touch them.
     synthesizer.release();
     player.release();
+    turns.release();
     SpeechEngine* const kept = candidate.release();
     return result == StartResult::kRunning ? kept : nullptr;
   }();

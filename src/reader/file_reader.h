@@ -1,7 +1,7 @@
 #ifndef VOXIRA_SRC_READER_FILE_READER_H_
 #define VOXIRA_SRC_READER_FILE_READER_H_
 
-// Reading a text file aloud, chunk by chunk, as the file branch does.
+// Reading a text file aloud, chunk by chunk, for a tail that names it.
 
 #include <functional>
 #include <string>

@@ -44,4 +44,14 @@ void CopyPiece(std::string_view bytes, std::string* piece) {
   std::replace(piece->begin(), piece->end(), '\0', ' ');
 }
 
+size_t WordStartAt(std::string_view text, size_t offset) {
+  if (offset >= text.size()) return text.size();
+  if (IsCutBlank(text[offset])) {
+    while (offset < text.size() && IsCutBlank(text[offset])) ++offset;
+    return offset;
+  }
+  while (offset > 0 && !IsCutBlank(text[offset - 1])) --offset;
+  return offset;
+}
+
 }  // namespace voxira

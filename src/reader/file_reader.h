@@ -1,4 +1,4 @@
-// Reading a text file aloud, chunk by chunk, as the file branch does.
+// Reading a text file aloud, chunk by chunk, for a tail that names it.
 #ifndef VOXIRA_SRC_READER_FILE_READER_H_
 #define VOXIRA_SRC_READER_FILE_READER_H_
 

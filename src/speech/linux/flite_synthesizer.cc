@@ -438,6 +438,14 @@ bool FliteSynthesizer::Start() {
   return true;
 }
 
+void FliteSynthesizer::WarmUp() {
+  if (!library_ || library_->voice == nullptr) return;
+  // No stream to take the samples: the callback stops at the first ones.
+  library_->streaming->userdata = nullptr;
+  cst_utterance* utt = library_->synth_text("Hello there.", library_->voice);
+  if (utt != nullptr) library_->delete_utterance(utt);
+}
+
 void FliteSynthesizer::Synthesize(const char* text, size_t size, SampleSink& sink) {
   if (!library_ || library_->voice == nullptr) return;
   const std::string_view whole(text, size);

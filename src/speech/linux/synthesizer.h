@@ -42,6 +42,11 @@ class Synthesizer {
   // and hands the samples to |sink| as they are made, until the sink stops
   // it. A text the synthesiser cannot take gives no samples, or fewer.
   virtual void Synthesize(const char* text, size_t size, SampleSink& sink) = 0;
+
+  // Called once, after a successful start, before the first text: a
+  // synthesiser whose first synthesis is slow (its data paged in, its tables
+  // filled) may make a short one here, so that the first text sounds soon.
+  virtual void WarmUp() {}
 };
 
 }  // namespace voxira

@@ -155,36 +155,25 @@ paragraph_sentences | sed 's/$/\r/' >"$WORK/reading.txt"
 for i in $(seq 12 21); do printf 'The next train leaves from platform %d. ' "$i"; done >"$WORK/chunk.txt"
 tail_text="What time is it now?"
 
-# The longest sentence of a run alone: the longest sound in the recording
-# $1 without a pause of 0.2 s in it.
-longest_sound() {
-  loud_frames "$1" | awk -v f="$(frame_seconds)" '
-    function close_run() { if (last - begin + 1 > most) most = last - begin + 1; open = 0 }
-    $1 { if (!open) { open = 1; begin = NR }; last = NR; quiet = 0; next }
-    open && ++quiet >= 20 { close_run() }
-    END { if (open) close_run(); printf "%.2f", most * f }'
+# What each sounds like alone: voiced seconds of the English voice's own
+# reading.
+alone() {
+  voice_recording "$1" "$WORK/alone.raw"
+  voiced_seconds "$WORK/alone.raw"
 }
+printf '%s' "$tail_text" >"$WORK/tail.txt"
+reading_alone=$(alone "$WORK/reading.txt")
+chunk_alone=$(alone "$WORK/chunk.txt")
+tail_alone=$(alone "$WORK/tail.txt")
+longest_sentence=$(
+  paragraph_sentences | while read -r sentence; do
+    printf '%s\n' "$sentence" >"$WORK/sentence.txt"
+    voice_seconds "$WORK/sentence.txt"
+  done | sort -n | tail -1
+)
+printf '%s\n' "The next train leaves from platform 21." >"$WORK/sentence.txt"
+chunk_sentence=$(voice_seconds "$WORK/sentence.txt")
 
-# What each sounds like alone: voiced seconds of a run on its own. The
-# reading and the long chunk are recorded at once, each with a runtime
-# folder of its own so that they do not take turns.
-mkdir -m 700 "$WORK/run-a" "$WORK/run-b"
-record_both
-XDG_RUNTIME_DIR=$WORK/run-a start_on null "$WORK/reading.txt"
-XDG_RUNTIME_DIR=$WORK/run-b start_on other "$WORK/chunk.txt"
-WHAT="alone"
-wait_on null 60
-wait_on other 60
-stop_both
-reading_alone=$(voiced_seconds "$A")
-chunk_alone=$(voiced_seconds "$B")
-longest_sentence=$(longest_sound "$A")
-chunk_sentence=$(longest_sound "$B")
-record_both
-start_on null "$tail_text"
-wait_on null 60
-stop_both
-tail_alone=$(voiced_seconds "$A")
 # A case's verdict: "ok: $WHAT: $1" unless one of its checks failed since
 # its begin_case.
 begin_case() {

@@ -43,8 +43,7 @@ uint64_t FindCut(std::string_view pending, uint64_t after, bool complete,
   }
   if (found.end == 0) return 0;
   // When the text up to the cut holds a blank line, the cut moves back to
-  // the last byte of the first one. The end lies within |pending|, so it
-  // fits the 32-bit size_t of the Windows build.
+  // the last byte of the first one.
   const size_t blank_line = pending.substr(0, static_cast<size_t>(found.end)).find(kParagraphBreak);
   if (blank_line == std::string_view::npos) return found.end;
   return blank_line + std::string_view(kParagraphBreak).size();

@@ -1,8 +1,9 @@
+#ifndef VOXIRA_SRC_READER_CUT_RULES_H_
+#define VOXIRA_SRC_READER_CUT_RULES_H_
+
 // The rules of one search for a cut that look at the pending text as a
 // whole: when a search that found nothing starts over from the front, and
 // how a blank line moves a cut back.
-#ifndef VOXIRA_SRC_READER_CUT_RULES_H_
-#define VOXIRA_SRC_READER_CUT_RULES_H_
 
 #include <cstdint>
 #include <string_view>

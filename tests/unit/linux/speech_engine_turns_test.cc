@@ -77,7 +77,8 @@ TEST_F(EngineTurnsTest, AWaitingRunGetsInAtTheNextSentence) {
   const std::string text = "One two. Three four. Five six.";
   a_->audio.writes_block = true;
   const uint64_t reading = a_->engine.Speak(text);
-  while (a_->synthesizer.Pieces().empty()) std::this_thread::yield();
+  // Blocked in its first write, with the turn.
+  while (!a_->player.in_output_call()) std::this_thread::yield();
   const uint64_t tail = b_->engine.Speak("Hi.");
   UntilWaiting(*b_);
   EXPECT_FALSE(b_->player.has_output());
@@ -98,7 +99,8 @@ TEST_F(EngineTurnsTest, ARunStoppedWhileSpeakingLosesItsTurnAndThenGoesOn) {
   const std::string text = "One two, three four.";
   a_->audio.writes_block = true;
   const uint64_t reading = a_->engine.Speak(text);
-  while (a_->synthesizer.Pieces().empty()) std::this_thread::yield();
+  // Blocked in its first write, with the turn.
+  while (!a_->player.in_output_call()) std::this_thread::yield();
   const uint64_t tail = b_->engine.Speak("Hi.");
   UntilWaiting(*b_);
   for (int second = 0; second < 3; ++second) {

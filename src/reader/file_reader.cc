@@ -56,6 +56,10 @@ void ReadFileAloud(const std::string& name, FileSystem& files, const UpperCaseFu
     const int64_t got = file->Read(buffer.get(), kReadSize);
     if (got <= 0) break;
     feed(decoder.Decode(std::string_view(buffer.get(), static_cast<size_t>(got))));
+    // A pipe's writer may pause for as long as it likes: its first piece
+    // decides how it is read, so that no sentence waits for the rest of the
+    // first 64 KiB.
+    if (file->ArrivesOverTime()) feed(decoder.DecideNow());
   }
   feed(decoder.Finish());
   cutter.Finish(speak);

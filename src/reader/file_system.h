@@ -49,6 +49,10 @@ class OpenFile {
   // The file's size when it was opened, or -1 when unknown. Only a hint for
   // buffering: the reading goes on until Read reports the end.
   virtual int64_t SizeHint() const { return -1; }
+
+  // True for a pipe, whose text arrives as its writer writes it, with pauses
+  // as long as the writer likes.
+  virtual bool ArrivesOverTime() const { return false; }
 };
 
 // The file-system operations of the file reader. Abstract so that tests can

@@ -88,6 +88,7 @@ class FakeFile : public OpenFile {
   }
 
   int64_t SizeHint() const override { return entry_.size_hint; }
+  bool ArrivesOverTime() const override { return entry_.arrives_over_time; }
 
   int64_t Read(char* buffer, size_t size) override {
     if (size == 0) ++files_->empty_reads;

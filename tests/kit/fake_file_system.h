@@ -34,7 +34,8 @@ class FakeFileSystem : public FileSystem {
     // When set, asked before each read for the most bytes that read hands
     // out, in place of max_read.
     std::function<size_t()> read_limit;
-    int64_t size_hint = -1;  // what an open file reports as its size
+    int64_t size_hint = -1;          // what an open file reports as its size
+    bool arrives_over_time = false;  // read as a pipe is
   };
 
   // |log| may be null (see event_log.h).

@@ -61,7 +61,7 @@ class EngineTurnsTest : public ::testing::Test {
     if (b_) b_->audio.Unblock();
     a_.reset();
     b_.reset();
-    std::system(("rm -rf " + folder_).c_str());
+    EXPECT_EQ(std::system(("rm -rf " + folder_).c_str()), 0);
   }
 
   // Waits, for at most 10 s of real time, until |holds| is true.

@@ -37,8 +37,8 @@ for ((i = 0; i < runs; i++)); do
   RECORDING=$WORK/b.raw
   parec -d other.monitor --raw --format=s16le --rate="$RATE" --channels=1 --latency-msec=20 \
     >"$RECORDING" 2>/dev/null &
-  recorder=$!
-  track_pid "$recorder"
+  RECORDER_PID=$!
+  track_pid "$RECORDER_PID"
   wait_until 20 test -s "$RECORDING"
   PULSE_SINK=null "$VOXIRA" "$long" </dev/null >/dev/null 2>&1 &
   speaker=$!

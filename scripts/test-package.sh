@@ -15,9 +15,10 @@
 #     within a couple of seconds;
 #   - autopkgtest runs debian/tests against the installed package (the null
 #     server: the clean root is the testbed): it speaks into a private null
-#     sink, and what the sink heard is measured; first without flite (the
-#     package only recommends it), with espeak-ng as the English voice, then
-#     with flite's voice installed.
+#     sink, and what the sink heard is measured; first as installed (the
+#     package only recommends it, which apt may install), then with flite's
+#     voice installed; and with libflite1 removed again, the same texts in
+#     espeak-ng's English voice.
 # The packages built there are copied to dist/. Everything mounted for the
 # chroot lives in a mount namespace of its own, so it vanishes with the test,
 # whatever happens. Needs root and what scripts/setup.sh --tests installs.
@@ -136,9 +137,24 @@ inside() {
       grep -E '^ok: ' "$root/tmp/autopkgtest/$test-stdout" | sed "s/^/   $test: /"
     done
   else
+    grep -E '^(speaks|speaks-flite) ' "$root/tmp/autopkgtest.log" >&2 || true
     tail -n 60 "$root/tmp/autopkgtest.log" >&2
     fail "autopkgtest exited with $code"
   fi
+
+  # The package only recommends flite: without it English is espeak-ng's,
+  # and the same texts still sound as that voice reads them.
+  quietly "apt-get could not remove libflite1" apt_in_root apt-get remove -y -qq libflite1
+  for test in speaks_tail reads_file; do
+    WHAT="without libflite1: $test"
+    run_bounded 300 chroot "$root" "${root_env[@]}" sh -c \
+      "cd /build/voxira-$upstream && bash tests/e2e/$test.sh /usr/bin/voxira"
+    if [[ "$CODE" == 0 ]] && ! grep -q 'FAIL' "$WORK/err"; then
+      pass "$WHAT: $(grep -c '^ok: ' "$WORK/out") checks passed with espeak-ng"
+    else
+      fail "$WHAT: exit code $CODE: $(tail -n 5 "$WORK/err")"
+    fi
+  done
 
   failures_counted || exit 1
 }

@@ -15,10 +15,10 @@
 #     within a couple of seconds;
 #   - autopkgtest runs debian/tests against the installed package (the null
 #     server: the clean root is the testbed): it speaks into a private null
-#     sink, and what the sink heard is measured; first as installed (the
-#     package only recommends it, which apt may install), then with flite's
-#     voice installed; and with libflite1 removed again, the same texts in
-#     espeak-ng's English voice.
+#     sink, and what the sink heard is measured, in the voice that apt
+#     installed (the package recommends flite), then with flite's voice and
+#     the speech recogniser; then, with libflite1 removed, the same texts are
+#     spoken again in espeak-ng's English voice.
 # The packages built there are copied to dist/. Everything mounted for the
 # chroot lives in a mount namespace of its own, so it vanishes with the test,
 # whatever happens. Needs root and what scripts/setup.sh --tests installs.

@@ -1,5 +1,8 @@
 #include "reader/file_reader.h"
 
+#include <chrono>
+#include <memory>
+
 #include "common/text.h"
 #include "reader/file_decoder.h"
 #include "reader/sentence_cutter.h"
@@ -11,6 +14,67 @@ namespace {
 constexpr size_t kMaxSearchedName = 256;
 constexpr size_t kMaxOpenedName = 255;
 constexpr size_t kReadSize = 64 * 1024;
+
+// A pipe's writer that has said nothing more for this long, while text is
+// waiting, has paused: a log followed with tail -f, a build's progress
+// lines. What has come is spoken then, sentence end or not.
+constexpr auto kWriterPause = std::chrono::milliseconds(500);
+
+// The most text a pipe's reading holds while no sentence ends: the piece the
+// speech takes at a time. An endless line (yes | voxira /dev/stdin) is spoken
+// a piece at a time, in memory that does not grow.
+constexpr size_t kMostHeldFromPipe = 16 * 1024;
+
+// True when |text| holds nothing the speech would say: blanks, line ends and
+// NUL bytes, which it reads as spaces.
+bool SaysNothing(std::string_view text) {
+  return text.find_first_not_of(std::string_view(" \t\r\n\0", 5)) == std::string_view::npos;
+}
+
+// Reads a pipe aloud by the reading rules, as its text comes. Where the
+// writer pauses with text waiting, or the waiting text has grown to
+// kMostHeldFromPipe, that text is spoken as the end of a file would speak
+// it, and what comes after is read as if it began a file of its own.
+void ReadPipeAloud(OpenFile& file, const UpperCaseFunction& upper_case,
+                   const SpeakChunkFunction& speak_chunk) {
+  const CharClasses classes = ClassesFor(upper_case);
+  std::unique_ptr<SentenceCutter> cutter(new SentenceCutter(classes));
+  FileDecoder decoder;
+  auto speak_waiting = [&] {
+    cutter->Finish(speak_chunk);
+    const std::string_view rest = cutter->Pending();
+    if (!SaysNothing(rest)) speak_chunk(rest);
+    cutter.reset(new SentenceCutter(classes));
+  };
+  std::unique_ptr<char[]> buffer(new char[kMostHeldFromPipe]);
+  while (!cutter->TextEnded()) {
+    const bool waiting = !SaysNothing(cutter->Pending());
+    const int64_t got = waiting ? file.ReadWithin(buffer.get(), kMostHeldFromPipe, kWriterPause)
+                                : file.Read(buffer.get(), kMostHeldFromPipe);
+    if (got == OpenFile::kNothingYet) {
+      speak_waiting();
+      continue;
+    }
+    if (got <= 0) break;
+    std::string_view text =
+        decoder.Decode(std::string_view(buffer.get(), static_cast<size_t>(got)));
+    while (!text.empty() && !cutter->TextEnded()) {
+      // A byte becomes at most two of the text (LF becomes CR LF), and a
+      // line begins with a CR LF of its own: a piece of this size cannot
+      // take the waiting text past the limit.
+      const size_t room = kMostHeldFromPipe - cutter->Pending().size();
+      const std::string_view piece = text.substr(0, (room - 2) / 2);
+      cutter->Feed(piece, speak_chunk);
+      text.remove_prefix(piece.size());
+      if (kMostHeldFromPipe - cutter->Pending().size() < 4) speak_waiting();
+    }
+  }
+  const std::string_view held_back = decoder.Finish();
+  if (!cutter->TextEnded() && !held_back.empty()) cutter->Feed(held_back, speak_chunk);
+  cutter->Finish(speak_chunk);
+  const std::string_view rest = cutter->Pending();
+  if (!SaysNothing(rest)) speak_chunk(rest);
+}
 
 }  // namespace
 
@@ -44,6 +108,10 @@ void ReadFileAloud(const std::string& name, FileSystem& files, const UpperCaseFu
   if (opened_name.find_first_of("*?") != std::string::npos) return;
   std::unique_ptr<OpenFile> file = files.OpenForReading(opened_name);
   if (!file) return;
+  if (file->ArrivesOverTime()) {
+    ReadPipeAloud(*file, upper_case, speak_chunk);
+    return;
+  }
 
   SentenceCutter cutter(ClassesFor(upper_case));
   // The line and sentence rules read the decoded text: the file's bytes as

@@ -1,6 +1,7 @@
 #ifndef VOXIRA_SRC_READER_FILE_SYSTEM_H_
 #define VOXIRA_SRC_READER_FILE_SYSTEM_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,20 @@ class OpenFile {
   // The file's size when it was opened, or -1 when unknown. Only a hint for
   // buffering: the reading goes on until Read reports the end.
   virtual int64_t SizeHint() const { return -1; }
+
+  // True for a pipe, whose text arrives as its writer writes it, with pauses
+  // as long as the writer likes.
+  virtual bool ArrivesOverTime() const { return false; }
+
+  // What ReadWithin answers when no byte came within its wait.
+  static constexpr int64_t kNothingYet = -2;
+
+  // Reads as Read does, but waits at most |wait| for the first byte; then
+  // kNothingYet. A file whose text does not arrive over time never waits.
+  virtual int64_t ReadWithin(char* buffer, size_t size, std::chrono::milliseconds wait) {
+    static_cast<void>(wait);
+    return Read(buffer, size);
+  }
 };
 
 // The file-system operations of the file reader. Abstract so that tests can

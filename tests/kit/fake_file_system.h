@@ -35,6 +35,11 @@ class FakeFileSystem : public FileSystem {
     // out, in place of max_read.
     std::function<size_t()> read_limit;
     int64_t size_hint = -1;  // what an open file reports as its size
+    // A pipe: its text arrives over time. Its writer pauses before each of
+    // the byte offsets in |pauses| (ascending): a read with a wait then
+    // finds nothing, and no read hands out bytes on both sides of a pause.
+    bool pipe = false;
+    std::vector<size_t> pauses;
   };
 
   // |log| may be null (see event_log.h).
@@ -57,6 +62,7 @@ class FakeFileSystem : public FileSystem {
   int open_files = 0;
   size_t bytes_read = 0;  // by all reads of all files
   int empty_reads = 0;    // reads that asked for no bytes at all
+  int waits_run_out = 0;  // reads with a wait that found nothing in time
 
  private:
   friend class FakeFile;

@@ -38,21 +38,26 @@ set(VOXIRA_FRONT_SOURCES
   ${VOXIRA_SRC}/front/run_command.cc
 )
 
-# The Linux platform files of each layer (cmake/posix.cmake adds them).
-set(VOXIRA_READER_POSIX_SOURCES ${VOXIRA_SRC}/reader/file_system_posix.cc)
-set(VOXIRA_FRONT_POSIX_SOURCES ${VOXIRA_SRC}/front/desktop_posix.cc)
+# The Linux platform files of each layer (cmake/linux.cmake adds them).
+set(VOXIRA_READER_LINUX_SOURCES ${VOXIRA_SRC}/reader/linux/file_system.cc)
+set(VOXIRA_FRONT_LINUX_SOURCES ${VOXIRA_SRC}/front/linux/desktop.cc)
 # ---- The Linux speech engine: part of the speech layer, built as a library
 # of its own (voxira_speech_linux) since it needs espeak-ng, libpulse,
 # pcaudiolib and ALSA. Its platform-free helpers are fuzzed too.
 set(VOXIRA_SPEECH_LINUX_SOURCES
   ${VOXIRA_SRC}/speech/linux/audio_output.cc
+  ${VOXIRA_SRC}/speech/linux/character_offsets.cc
   ${VOXIRA_SRC}/speech/linux/espeak_synthesizer.cc
   ${VOXIRA_SRC}/speech/linux/player.cc
+  ${VOXIRA_SRC}/speech/linux/player_clock.cc
   ${VOXIRA_SRC}/speech/linux/pulse_output.cc
   ${VOXIRA_SRC}/speech/linux/quiet_stderr.cc
+  ${VOXIRA_SRC}/speech/linux/resume_point.cc
+  ${VOXIRA_SRC}/speech/linux/running_time.cc
   ${VOXIRA_SRC}/speech/linux/sound_server.cc
   ${VOXIRA_SRC}/speech/linux/speech_engine.cc
-  ${VOXIRA_SRC}/speech/linux/synthesizer.cc
+  ${VOXIRA_SRC}/speech/linux/stall_watch.cc
+  ${VOXIRA_SRC}/speech/linux/text_pieces.cc
   ${VOXIRA_SRC}/speech/linux/voice_language.cc
   ${VOXIRA_SRC}/speech/linux/voice.cc
 )
@@ -80,12 +85,12 @@ function(voxira_add_speech_linux target speech)
 endfunction()
 
 # The Windows platform files of each layer (cmake/win32.cmake adds them).
-set(VOXIRA_READER_WIN32_SOURCES ${VOXIRA_SRC}/reader/file_system_win32.cc)
+set(VOXIRA_READER_WIN32_SOURCES ${VOXIRA_SRC}/reader/win32/file_system.cc)
 set(VOXIRA_SPEECH_WIN32_SOURCES
-  ${VOXIRA_SRC}/speech/variant_number_win32.cc
-  ${VOXIRA_SRC}/speech/voice_win32.cc
+  ${VOXIRA_SRC}/speech/win32/variant_number.cc
+  ${VOXIRA_SRC}/speech/win32/voice.cc
 )
-set(VOXIRA_FRONT_WIN32_SOURCES ${VOXIRA_SRC}/front/desktop_win32.cc)
+set(VOXIRA_FRONT_WIN32_SOURCES ${VOXIRA_SRC}/front/win32/desktop.cc)
 
 # The layers that layer |layer| may include from, itself among them.
 function(voxira_layers_below layer out)

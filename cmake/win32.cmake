@@ -21,7 +21,7 @@ foreach(layer reader speech front)
   target_compile_options(voxira_${layer} PRIVATE ${VOXIRA_WIN32_SIZE_OPTIONS})
 endforeach()
 
-add_executable(voxira WIN32 src/front/main_win32.cc src/front/runtime_win32.cc src/front/voxira.rc)
+add_executable(voxira WIN32 src/front/win32/main.cc src/front/win32/runtime.cc src/front/win32/voxira.rc)
 set_target_properties(voxira PROPERTIES OUTPUT_NAME VOXIRA SUFFIX .EXE)
 target_link_libraries(voxira PRIVATE voxira_front)
 target_compile_options(voxira PRIVATE ${VOXIRA_WARNINGS} ${VOXIRA_WIN32_SIZE_OPTIONS})
@@ -29,11 +29,11 @@ target_compile_options(voxira PRIVATE ${VOXIRA_WARNINGS} ${VOXIRA_WIN32_SIZE_OPT
 target_link_options(voxira PRIVATE -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
 # The manifest carries the version; the resource script pulls it in from the
 # build folder.
-configure_file(src/front/voxira.manifest.in ${CMAKE_CURRENT_BINARY_DIR}/generated/voxira.manifest
+configure_file(src/front/win32/voxira.manifest.in ${CMAKE_CURRENT_BINARY_DIR}/generated/voxira.manifest
   @ONLY)
-set_property(SOURCE src/front/voxira.rc APPEND PROPERTY OBJECT_DEPENDS
+set_property(SOURCE src/front/win32/voxira.rc APPEND PROPERTY OBJECT_DEPENDS
   ${CMAKE_CURRENT_BINARY_DIR}/generated/voxira.manifest)
-set_property(SOURCE src/front/voxira.rc APPEND PROPERTY COMPILE_DEFINITIONS
+set_property(SOURCE src/front/win32/voxira.rc APPEND PROPERTY COMPILE_DEFINITIONS
   VOXIRA_VERSION_YEAR=${VOXIRA_VERSION_YEAR} VOXIRA_VERSION_MONTH=${VOXIRA_VERSION_MONTH}
   VOXIRA_VERSION_DAY=${VOXIRA_VERSION_DAY})
 target_include_directories(voxira PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)

@@ -90,8 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   device.system = true;
   f.files.AddEntry("dev", device);
 
-  gEngineFailed = 0;
-  if (RunCommand(tail, f.platform) != 0) fuzz::Fail("exit code other than 0");
+  if (RunCommand(tail, f.platform, f.speech) != 0) fuzz::Fail("exit code other than 0");
   if (f.voices.created != f.voices.released) fuzz::Fail("a voice object was not released");
   if (f.files.open_files != 0) fuzz::Fail("a file was left open");
 

@@ -84,8 +84,8 @@ inline std::vector<std::string> ReadAloud(const std::string& file, const ReadScr
   Sequence sizes(script.seed);
   AddScriptedFile(file, script, &sizes, &files);
   Platform platform{desktop, files, voices};
-  gEngineFailed = 0;
-  ReadFileThrough("f.txt", platform);
+  SpeechState speech;
+  ReadFileThrough("f.txt", platform, speech);
   if (!files.searched.empty()) Fail("the reader searched");
   if (files.opened != std::vector<std::string>{"f.txt"}) Fail("opened another name, or twice");
   if (files.empty_reads != 0) Fail("read of zero bytes");

@@ -14,7 +14,7 @@
 
 #include "common/utf8.h"
 #include "fuzz_input.h"
-#include "speech/linux/synthesizer.h"
+#include "speech/linux/text_pieces.h"
 
 namespace {
 

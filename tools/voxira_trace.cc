@@ -150,8 +150,8 @@ int Run(int argc, char** argv) {
   voices.script.creation_fails = engine_missing;
   voices.keep_texts = false;
   Platform platform{desktop, *files, voices};
-  gEngineFailed = 0;
-  const int32_t code = RunCommand(tail, platform);
+  SpeechState speech;
+  const int32_t code = RunCommand(tail, platform, speech);
   PrintEvents(log);
   PrintLine("exit " + std::to_string(code));
   return 0;
@@ -184,14 +184,14 @@ int Chunks(int argc, char** argv) {
   std::unique_ptr<FileSystem> files = FileSystem::Create();
   fakes::FakeVoiceFactory voices(count_only ? nullptr : &log);
   voices.keep_texts = false;
-  gEngineFailed = 0;
+  SpeechState speech;
   // Each chunk is printed once it has been spoken, as the file is read, so
   // that a reading can be watched (and held up) through the output.
   if (MatchesExistingFile(name, *files)) {
     ReadFileAloud(
         name, *files, [&](std::string* text) { desktop.UpperCase(text); },
         [&](std::string_view chunk) {
-          SpeakText(chunk, voices, desktop);
+          SpeakText(chunk, voices, desktop, speech);
           PrintEvents(log);
           log.clear();
         });

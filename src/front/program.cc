@@ -26,11 +26,11 @@ int32_t RunProgram(const std::function<CommandTail()>& command_tail) {
   } catch (const std::bad_alloc&) {
     return kStartUpFailed;
   }
-  gEngineFailed = 0;
   Platform platform{*desktop, *files, *voices};
+  SpeechState speech;
   int32_t code = 0;
   try {
-    code = RunCommand(tail.text, platform);
+    code = RunCommand(tail.text, platform, speech);
   } catch (const std::bad_alloc&) {
     // A text too large for memory ends the run like any other failure.
   }

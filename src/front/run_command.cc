@@ -71,13 +71,13 @@ std::string StripQuotes(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-void ReadFileThrough(const std::string& name, Platform& platform) {
+void ReadFileThrough(const std::string& name, Platform& platform, SpeechState& speech) {
   ReadFileAloud(
       name, platform.files, [&](std::string* bytes) { platform.desktop.UpperCase(bytes); },
-      [&](std::string_view chunk) { SpeakText(chunk, platform.voices, platform.desktop); });
+      [&](std::string_view chunk) { SpeakText(chunk, platform.voices, platform.desktop, speech); });
 }
 
-int32_t RunCommand(const std::string& command_tail, Platform& platform) {
+int32_t RunCommand(const std::string& command_tail, Platform& platform, SpeechState& speech) {
   std::string text = command_tail;
 
   if (IsUsageRequest(text)) {
@@ -85,7 +85,7 @@ int32_t RunCommand(const std::string& command_tail, Platform& platform) {
     return 0;
   }
 
-  if (SpeakText({}, platform.voices, platform.desktop) == 0) {
+  if (!SpeakText({}, platform.voices, platform.desktop, speech)) {
     platform.desktop.ShowMessageBox("Error: no compatible speech engine found.", ErrorTitle(),
                                     kErrorBoxStyle);
     return 0;
@@ -108,7 +108,7 @@ int32_t RunCommand(const std::string& command_tail, Platform& platform) {
       text = StripQuotes(text);
     }
     if (MatchesExistingFile(text, platform.files)) {
-      ReadFileThrough(text, platform);
+      ReadFileThrough(text, platform, speech);
       return 0;
     }
   }
@@ -117,7 +117,7 @@ int32_t RunCommand(const std::string& command_tail, Platform& platform) {
     platform.desktop.Pause(10);
     text = kGreeting;
   }
-  SpeakText(text, platform.voices, platform.desktop);
+  SpeakText(text, platform.voices, platform.desktop, speech);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/desktop.h"
 #include "front/platform.h"
+#include "speech/speak_text.h"
 
 namespace voxira {
 
@@ -21,15 +22,16 @@ std::string CurrentTimeText(Desktop& desktop);
 // |text| without the double quotes at its start and then those at its end.
 std::string StripQuotes(const std::string& text);
 
-// Reads the file |name| aloud as the file branch does: ReadFileAloud with the
-// desktop's upper-casing, every chunk spoken by SpeakText.
-void ReadFileThrough(const std::string& name, Platform& platform);
+// Reads the file |name| aloud as RunCommand does for a tail that names an
+// existing file: ReadFileAloud with the desktop's upper-casing, every chunk
+// spoken by SpeakText with |speech|.
+void ReadFileThrough(const std::string& name, Platform& platform, SpeechState& speech);
 
 // The program's main routine: shows the about box for a usage request,
 // otherwise probes the speech engine and speaks a keyword phrase, reads the
 // named file aloud, or speaks the tail itself (the greeting when it is
-// empty). Always returns 0.
-int32_t RunCommand(const std::string& command_tail, Platform& platform);
+// empty). |speech| is the run's, fresh at its start. Always returns 0.
+int32_t RunCommand(const std::string& command_tail, Platform& platform, SpeechState& speech);
 
 }  // namespace voxira
 

@@ -3,15 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "common/program_name.h"
 
 namespace voxira {
-
-int32_t gEngineFailed = 0;
 
 namespace {
 
@@ -24,64 +18,14 @@ constexpr int kPollTimeoutMs = 100;
 // machine), and the voice could not speak then either.
 constexpr int64_t kLongestCountedPassMs = 1000;
 
-// The number of CR LF pairs in |text|. Pairs cannot overlap, so each one is
-// a CR with an LF right after it, and counting those finds them all, left to
-// right, as the pacing takes them.
-size_t CountLineBreaks(std::string_view text) {
-  const char* const bytes = text.data();
-  const size_t size = text.size();
-  size_t pairs = 0;
-#if defined(__SSE2__)
-  if (size >= 17) {
-    // Sixteen LFs at a time, each compared with the byte before it: a byte of
-    // |hits| is all ones where a pair ends. The byte counters of |counts|
-    // take at most 255 hits before they are added up, so they cannot wrap.
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    auto hits_at = [&](size_t at) {
-      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at - 1));
-      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-      return _mm_and_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(here, lf));
-    };
-    __m128i total = _mm_setzero_si128();
-    __m128i counts = _mm_setzero_si128();
-    int counted = 0;
-    size_t at = 1;  // a pair cannot end at the first byte
-    for (; size - at >= 16; at += 16) {
-      counts = _mm_sub_epi8(counts, hits_at(at));
-      if (++counted == 255) {
-        total = _mm_add_epi64(total, _mm_sad_epu8(counts, _mm_setzero_si128()));
-        counts = _mm_setzero_si128();
-        counted = 0;
-      }
-    }
-    if (at != size) {
-      // The last sixteen bytes, less those already looked at.
-      const size_t last = size - 16;
-      const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-      const __m128i fresh = _mm_cmpgt_epi8(index, _mm_set1_epi8(static_cast<char>(at - last - 1)));
-      counts = _mm_sub_epi8(counts, _mm_and_si128(hits_at(last), fresh));
-    }
-    total = _mm_add_epi64(total, _mm_sad_epu8(counts, _mm_setzero_si128()));
-    uint64_t halves[2];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), total);
-    return static_cast<size_t>(halves[0] + halves[1]);
-  }
-#endif
-  for (size_t at = 1; at < size; ++at) {
-    pairs += static_cast<size_t>((bytes[at - 1] == '\r') & (bytes[at] == '\n'));
-  }
-  return pairs;
-}
-
-// Pauses 10 ms for every CR LF pair (left to right, without overlap) and once
-// more when bytes follow the last pair or there is no pair at all.
+// Pauses 10 ms for every CR LF pair, found left to right without overlap,
+// and once more when bytes follow the last pair or there is no pair at all.
 void MakePacingPauses(std::string_view text, Desktop& desktop) {
-  if (text.empty()) return;
-  const bool ends_with_pair =
-      text.size() >= 2 && text[text.size() - 2] == '\r' && text[text.size() - 1] == '\n';
-  const size_t pauses = CountLineBreaks(text) + (ends_with_pair ? 0 : 1);
-  for (size_t i = 0; i < pauses; ++i) desktop.Pause(kPacingPauseMs);
+  for (size_t pair = text.find("\r\n"); pair != text.npos; pair = text.find("\r\n")) {
+    desktop.Pause(kPacingPauseMs);
+    text.remove_prefix(pair + 2);
+  }
+  if (!text.empty()) desktop.Pause(kPacingPauseMs);
 }
 
 // How a completion wait ended.
@@ -123,10 +67,10 @@ WaitOutcome WaitForCompletion(Voice& voice, size_t length, Desktop& desktop) {
 }
 
 // Latches the engine as failed and tells the user, once for the run.
-int32_t FailEngine(Desktop& desktop) {
+bool FailEngine(Desktop& desktop, SpeechState& state) {
   desktop.ShowMessageBox("Speech engine failed to initialize!", ErrorTitle(), kErrorBoxStyle);
-  gEngineFailed = -1;
-  return 0;
+  state.engine_failed = true;
+  return false;
 }
 
 }  // namespace
@@ -135,15 +79,15 @@ int64_t MinPollsBeforeGivingUp(size_t length) { return 20 + 2 * static_cast<int6
 
 int64_t BusyLimitMs(size_t length) { return 30000 + 250 * static_cast<int64_t>(length); }
 
-int32_t SpeakText(std::string_view text, VoiceFactory& voices, Desktop& desktop) {
-  if (gEngineFailed != 0) return 0;
+bool SpeakText(std::string_view text, VoiceFactory& voices, Desktop& desktop, SpeechState& state) {
+  if (state.engine_failed) return false;
 
   std::unique_ptr<Voice> voice = voices.CreateVoice();
-  if (!voice) return FailEngine(desktop);
+  if (!voice) return FailEngine(desktop, state);
 
   if (text.empty()) {
     desktop.Pause(kPacingPauseMs);
-    return -1;
+    return true;
   }
 
   // A failed hand-over goes unnoticed on purpose: the wait below still ends.
@@ -154,9 +98,9 @@ int32_t SpeakText(std::string_view text, VoiceFactory& voices, Desktop& desktop)
     // better. Release the voice first, as every other exit does before the
     // box.
     voice.reset();
-    return FailEngine(desktop);
+    return FailEngine(desktop, state);
   }
-  return -1;
+  return true;
 }
 
 }  // namespace voxira

@@ -10,9 +10,14 @@
 
 namespace voxira {
 
-// Set to -1 once a voice object could not be created; never cleared while the
-// process runs. Zero at start-up.
-extern int32_t gEngineFailed;
+// What the speech routine carries from one text to the next over one run of
+// the program. The run makes one at its start and hands it to every call.
+struct SpeechState {
+  // Set once a voice object could not be created, or the engine failed for
+  // good while it spoke; never cleared. While it is set, every call fails at
+  // once and silently.
+  bool engine_failed = false;
+};
 
 // Failed polls in a row after which the completion wait may give up on a
 // voice that cannot say whether it has finished.
@@ -32,12 +37,12 @@ int64_t MinPollsBeforeGivingUp(size_t length);
 int64_t BusyLimitMs(size_t length);
 
 // Speaks |text| through a voice object of its own and returns when the engine
-// has finished. Returns -1 when a voice object was created (nothing is said
-// for the empty text), 0 when none could be or when the engine failed for
-// good while it spoke, or stayed busy past BusyLimitMs: the first such
-// failure shows an error box and sets gEngineFailed, later calls return 0 at
-// once.
-int32_t SpeakText(std::string_view text, VoiceFactory& voices, Desktop& desktop);
+// has finished. Returns true when a voice object was created (nothing is said
+// for the empty text); false when none could be, or when the engine failed
+// for good while it spoke or stayed busy past BusyLimitMs. The first such
+// failure shows an error box and sets |state|'s engine_failed; later calls
+// with that state return false at once.
+bool SpeakText(std::string_view text, VoiceFactory& voices, Desktop& desktop, SpeechState& state);
 
 }  // namespace voxira
 

@@ -2,13 +2,15 @@
 #define VOXIRA_TESTS_KIT_FAKE_PLATFORM_H_
 
 // The three fakes of the test kit together, writing one log, so that a test
-// can assert the exact order of pauses, boxes, file and voice calls.
+// can assert the exact order of pauses, boxes, file and voice calls, and the
+// speech state of one run.
 
 #include "front/platform.h"
 #include "kit/event_log.h"
 #include "kit/fake_desktop.h"
 #include "kit/fake_file_system.h"
 #include "kit/fake_voices.h"
+#include "speech/speak_text.h"
 
 namespace voxira {
 namespace fakes {
@@ -19,6 +21,7 @@ struct FakePlatform {
   FakeFileSystem files{&log};
   FakeVoiceFactory voices{&log};
   Platform platform{desktop, files, voices};
+  SpeechState speech;
 
   FakePlatform() { voices.clock_ms = &desktop.elapsed_ms; }
   FakePlatform(const FakePlatform&) = delete;

@@ -9,7 +9,7 @@ set(VOXIRA_TEST_KIT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/fake_voices.cc
 )
 if(WIN32)
-  list(APPEND VOXIRA_TEST_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/temp_folder_win32.cc)
+  list(APPEND VOXIRA_TEST_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/win32/temp_folder.cc)
 else()
-  list(APPEND VOXIRA_TEST_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/temp_folder_posix.cc)
+  list(APPEND VOXIRA_TEST_KIT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux/temp_folder.cc)
 endif()

@@ -30,8 +30,8 @@ cases=(
   'reader/file_reader.cc|#include "sentence_cutter.h"|pass'
   'reader/file_reader.cc|#include "../reader/sentence_cutter.h"|pass'
   'reader/byte_buffer.h|#include <sys/mman.h>|pass'
-  'speech/voice_posix.cc|#include "common/program_name.h"|pass'
-  'speech/voice_posix.cc|#include <pcaudiolib/audio.h>|pass'
+  'speech/win32/voice.cc|#include "common/program_name.h"|pass'
+  'speech/linux/voice.cc|#include <pcaudiolib/audio.h>|pass'
   'common/platform.h|#include "common/desktop.h"|pass'
   'reader/file_reader.cc|// #include "front/run_command.h"|pass'
   # A folder inside a layer's folder is part of that layer.

@@ -34,14 +34,12 @@ static_assert(!std::is_move_assignable_v<SentenceCutter>);
 
 class FileReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override { gEngineFailed = 0; }
-
   // Reads |contents| aloud as the file "f.txt", handed out |max_read| bytes
   // a read (0: as much as asked for), and returns what was spoken.
   Chunks ReadAloud(const std::string& contents, size_t max_read = 0) {
     FakePlatform f;
     f.files.AddFile("f.txt", contents).max_read = max_read;
-    ReadFileThrough("f.txt", f.platform);
+    ReadFileThrough("f.txt", f.platform, f.speech);
     EXPECT_EQ(f.files.open_files, 0);
     return f.voices.spoken;
   }
@@ -138,15 +136,15 @@ TEST_F(FileReaderTest, ReadsTheEncodingItsFirstBytesName) {
 TEST_F(FileReaderTest, ReadFailureKeepsWhatWasReadAndEndsTheReading) {
   FakePlatform f;
   f.files.AddFile("f.txt", "One. Two. Three.").fail_reads_after = 6;
-  ReadFileThrough("f.txt", f.platform);
+  ReadFileThrough("f.txt", f.platform, f.speech);
   EXPECT_EQ(f.voices.spoken, (Chunks{"\r\nOne.", " T"}));
 }
 
 TEST_F(FileReaderTest, NamesWithWildcardsAreNeverOpened) {
   fake.files.AddFile("notes.txt", "Text.");
   EXPECT_TRUE(MatchesExistingFile("note*", fake.files));
-  ReadFileThrough("note*", fake.platform);
-  ReadFileThrough("notes.tx?", fake.platform);
+  ReadFileThrough("note*", fake.platform, fake.speech);
+  ReadFileThrough("notes.tx?", fake.platform, fake.speech);
   EXPECT_TRUE(fake.files.opened.empty());
   EXPECT_TRUE(fake.voices.spoken.empty());
 }
@@ -156,7 +154,7 @@ TEST_F(FileReaderTest, LongNamesAreCutForTheSearchAndTheOpen) {
   fake.files.AddFile(name.substr(0, 256), "");
   EXPECT_TRUE(MatchesExistingFile(name, fake.files));
   EXPECT_EQ(fake.files.searched, std::vector<std::string>{name.substr(0, 256)});
-  ReadFileThrough(name, fake.platform);
+  ReadFileThrough(name, fake.platform, fake.speech);
   EXPECT_EQ(fake.files.opened, std::vector<std::string>{name.substr(0, 255)});
 }
 
@@ -193,7 +191,7 @@ TEST_F(FileReaderTest, FileTestAnswersOnlyForPlainFiles) {
 TEST_F(FileReaderTest, FolderNameThatPassesTheTestSpeaksNothing) {
   fake.files.AddFile("dir/a.txt", "Text.");
   EXPECT_TRUE(MatchesExistingFile("dir/", fake.files));
-  ReadFileThrough("dir/", fake.platform);
+  ReadFileThrough("dir/", fake.platform, fake.speech);
   EXPECT_TRUE(fake.voices.spoken.empty());
 }
 
@@ -202,16 +200,16 @@ TEST_F(FileReaderTest, UnavailableSpeechDoesNotStopTheReading) {
   const std::string contents = "One. Two.\r\nThree.";
   fake.files.AddFile("f.txt", contents).max_read = 4;
   Chunks handed;
-  std::vector<int32_t> results;
+  std::vector<bool> results;
   ReadFileAloud(
       "f.txt", fake.files, [&](std::string* text) { fake.desktop.UpperCase(text); },
       [&](std::string_view chunk) {
         handed.emplace_back(chunk);
-        results.push_back(SpeakText(chunk, fake.voices, fake.desktop));
+        results.push_back(SpeakText(chunk, fake.voices, fake.desktop, fake.speech));
       });
   // Every chunk is still cut and handed over, and the whole file is read.
   EXPECT_EQ(handed, (Chunks{"\r\nOne.", " Two.", "\r\nThree."}));
-  EXPECT_EQ(results, (std::vector<int32_t>{0, 0, 0}));
+  EXPECT_EQ(results, (std::vector<bool>{false, false, false}));
   EXPECT_EQ(fake.files.bytes_read, contents.size());
   EXPECT_EQ(fake.voices.creation_attempts, 1);  // the first chunk latches the failure
   EXPECT_EQ(fake.files.open_files, 0);

@@ -28,10 +28,7 @@ LocalTime At(int year, int month, int day, int hour, int minute, int second) {
 
 class RunCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    gEngineFailed = 0;
-    fake.desktop.now = At(2026, 3, 9, 14, 3, 27);
-  }
+  void SetUp() override { fake.desktop.now = At(2026, 3, 9, 14, 3, 27); }
 
   FakePlatform fake;
 };
@@ -67,21 +64,20 @@ TEST_F(RunCommandTest, ChoosesWhatToSpeakFromTheTail) {
     SCOPED_TRACE(c.tail);
     FakePlatform f;
     f.desktop.now = fake.desktop.now;
-    gEngineFailed = 0;
-    EXPECT_EQ(RunCommand(c.tail, f.platform), 0);
+    EXPECT_EQ(RunCommand(c.tail, f.platform, f.speech), 0);
     EXPECT_EQ(f.voices.spoken, std::vector<std::string>{c.spoken});
     EXPECT_EQ(f.voices.created, 2);  // the probe and the text
   }
 }
 
 TEST_F(RunCommandTest, ProbesTheEngineBeforeSpeaking) {
-  RunCommand("Hello", fake.platform);
+  RunCommand("Hello", fake.platform, fake.speech);
   EXPECT_EQ(fake.log, (EventLog{"create", "pause 10", "release", "search Hello", "create",
                                 "speak Hello", "pause 10", "pause 100", "poll 100", "release"}));
 }
 
 TEST_F(RunCommandTest, PausesBeforeTheGreeting) {
-  RunCommand("", fake.platform);
+  RunCommand("", fake.platform, fake.speech);
   EXPECT_EQ(fake.log, (EventLog{"create", "pause 10", "release", "pause 10", "create",
                                 std::string("speak ") + kTheGreeting, "pause 10", "pause 100",
                                 "poll 100", "release"}));
@@ -97,8 +93,7 @@ TEST_F(RunCommandTest, UsageRequestShowsTheAboutBoxWithoutTouchingTheEngine) {
     SCOPED_TRACE(std::string(c.tail) + (c.engine ? " with engine" : " without engine"));
     FakePlatform f;
     f.voices.script.creation_fails = !c.engine;
-    gEngineFailed = 0;
-    EXPECT_EQ(RunCommand(c.tail, f.platform), 0);
+    EXPECT_EQ(RunCommand(c.tail, f.platform, f.speech), 0);
     EXPECT_EQ(f.log, (EventLog{std::string("box 0x1040 About VOXIRA | ") + oracle::kAboutText}));
     EXPECT_EQ(f.voices.creation_attempts, 0);
   }
@@ -110,8 +105,7 @@ TEST_F(RunCommandTest, MissingEngineShowsBothBoxesInOrderAndSpeaksNothing) {
     FakePlatform f;
     f.voices.script.creation_fails = true;
     f.files.AddFile("file.txt", "Text.");
-    gEngineFailed = 0;
-    EXPECT_EQ(RunCommand(tail, f.platform), 0);
+    EXPECT_EQ(RunCommand(tail, f.platform, f.speech), 0);
     EXPECT_EQ(
         f.WithoutPauses(),
         (EventLog{"create failed", "box 0x2010 VOXIRA ERROR | Speech engine failed to initialize!",
@@ -123,7 +117,7 @@ TEST_F(RunCommandTest, MissingEngineShowsBothBoxesInOrderAndSpeaksNothing) {
 TEST_F(RunCommandTest, CombinedPhraseReadsTheClockTwiceTimeFirst) {
   // The clock ticks past midnight between the two reads.
   fake.desktop.later_times = {At(2026, 3, 9, 23, 59, 59), At(2026, 3, 10, 0, 0, 0)};
-  RunCommand("date time", fake.platform);
+  RunCommand("date time", fake.platform, fake.speech);
   EXPECT_EQ(fake.voices.spoken, std::vector<std::string>{"It is 23:59:59 on 03-10-2026"});
   EXPECT_EQ(fake.desktop.clock_reads, 2);
 }
@@ -164,7 +158,7 @@ TEST(StripQuotesTest, RemovesLeadingThenTrailingQuotesOnly) {
 
 TEST_F(RunCommandTest, TailNamingAFileReadsItInsteadOfSpeakingIt) {
   fake.files.AddFile("my notes.txt", "One. Two.");
-  RunCommand("\"my notes.txt\"", fake.platform);
+  RunCommand("\"my notes.txt\"", fake.platform, fake.speech);
   // The file stays open while its chunks are spoken, one voice each.
   EXPECT_EQ(fake.WithoutPauses(),
             (EventLog{"create", "release", "search my notes.txt", "open my notes.txt", "create",
@@ -174,7 +168,7 @@ TEST_F(RunCommandTest, TailNamingAFileReadsItInsteadOfSpeakingIt) {
 
 TEST_F(RunCommandTest, FileThatCannotBeOpenedSpeaksNothing) {
   fake.files.AddFile("locked.txt", "Secret.").can_open = false;
-  RunCommand("locked.txt", fake.platform);
+  RunCommand("locked.txt", fake.platform, fake.speech);
   EXPECT_EQ(fake.files.opened, std::vector<std::string>{"locked.txt"});
   EXPECT_TRUE(fake.voices.spoken.empty());
   EXPECT_EQ(fake.voices.created, 1);  // the probe only
@@ -183,8 +177,8 @@ TEST_F(RunCommandTest, FileThatCannotBeOpenedSpeaksNothing) {
 TEST_F(RunCommandTest, KeywordsAndDeclinedNamesNeverReachTheFileBranch) {
   fake.files.AddFile("DATE", "Not read.");
   fake.files.AddEntry("folder", FoundEntry{true, false, false});
-  RunCommand("DATE", fake.platform);
-  RunCommand("folder", fake.platform);
+  RunCommand("DATE", fake.platform, fake.speech);
+  RunCommand("folder", fake.platform, fake.speech);
   EXPECT_TRUE(fake.files.opened.empty());
   EXPECT_EQ(fake.voices.spoken, (std::vector<std::string>{"Today is 03-09-2026", "folder"}));
 }

@@ -22,9 +22,9 @@ std::string Repeat(const std::string& text, int times) {
 
 class SpeakTextTest : public ::testing::Test {
  protected:
-  void SetUp() override { gEngineFailed = 0; }
-
-  int32_t Speak(const std::string& text) { return SpeakText(text, fake.voices, fake.desktop); }
+  bool Speak(const std::string& text) {
+    return SpeakText(text, fake.voices, fake.desktop, fake.speech);
+  }
 
   int Count(const std::string& event) const {
     return static_cast<int>(std::count(fake.log.begin(), fake.log.end(), event));
@@ -34,7 +34,7 @@ class SpeakTextTest : public ::testing::Test {
 };
 
 TEST_F(SpeakTextTest, EmptyTextCreatesAndReleasesAVoiceAndSpeaksNothing) {
-  EXPECT_EQ(Speak(""), -1);
+  EXPECT_TRUE(Speak(""));
   EXPECT_EQ(fake.log, (EventLog{"create", "pause 10", "release"}));
 }
 
@@ -54,8 +54,7 @@ TEST_F(SpeakTextTest, PacingPausesFollowTheLineEnds) {
       {"\n\r", 1},
       {"A\r\n\r\nB", 3},
       {std::string("a\0b", 3), 1},
-      // Longer texts, with pairs across and at the edges of sixteen-byte
-      // blocks, and more pairs than a byte can count.
+      // Longer texts, with pairs at their ends and thousands of pairs.
       {std::string(15, 'a') + "\r\n" + std::string(15, 'b') + "\r\n" + "c", 3},
       {std::string(16, 'a') + "\r\n", 1},
       {"\r\n" + std::string(30, 'a') + "\r", 2},
@@ -66,7 +65,7 @@ TEST_F(SpeakTextTest, PacingPausesFollowTheLineEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
     FakePlatform f;
-    SpeakText(c.text, f.voices, f.desktop);
+    SpeakText(c.text, f.voices, f.desktop, f.speech);
     EventLog want{"create", "speak " + c.text};
     for (int i = 0; i < c.pacing_pauses; ++i) want.push_back("pause 10");
     want.insert(want.end(), {"pause 100", "poll 100", "release"});
@@ -74,9 +73,9 @@ TEST_F(SpeakTextTest, PacingPausesFollowTheLineEnds) {
   }
 }
 
-// The pairs counted sixteen bytes at a time against a plain walk from left
-// to right, on texts of CRs, LFs and letters, some long enough that the
-// block counters must be added up on the way.
+// The pacing pauses against a walk over the bytes from left to right, on
+// generated texts of CRs, LFs and letters, some of them thousands of bytes
+// long.
 TEST_F(SpeakTextTest, PacingPausesAgreeWithAPlainCountOnGeneratedTexts) {
   std::mt19937 random(20070605);
   const char bytes[] = {'\r', '\n', 'a'};
@@ -96,14 +95,14 @@ TEST_F(SpeakTextTest, PacingPausesAgreeWithAPlainCountOnGeneratedTexts) {
     const bool ends_with_pair = text.size() >= 2 && text.substr(text.size() - 2) == "\r\n";
     SCOPED_TRACE(testing::PrintToString(text));
     FakePlatform f;
-    SpeakText(text, f.voices, f.desktop);
+    SpeakText(text, f.voices, f.desktop, f.speech);
     EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "pause 10"), pairs + (ends_with_pair ? 0 : 1));
   }
 }
 
 TEST_F(SpeakTextTest, PollsEveryHundredMillisecondsUntilDone) {
   fake.voices.script.busy_polls = 4;
-  EXPECT_EQ(Speak("Busy for a while"), -1);
+  EXPECT_TRUE(Speak("Busy for a while"));
   EXPECT_EQ(Count("poll 100"), 5);
   EXPECT_EQ(Count("pause 100"), 5);
   // Each poll comes right after its own pause, and the voice goes last.
@@ -117,7 +116,7 @@ TEST_F(SpeakTextTest, PollsEveryHundredMillisecondsUntilDone) {
 
 TEST_F(SpeakTextTest, FailedSpeakStillWaitsAndSucceeds) {
   fake.voices.script.speak_fails = true;
-  EXPECT_EQ(Speak("Hello"), -1);
+  EXPECT_TRUE(Speak("Hello"));
   EXPECT_EQ(fake.log,
             (EventLog{"create", "speak Hello", "pause 10", "pause 100", "poll 100", "release"}));
 }
@@ -133,10 +132,10 @@ TEST_F(SpeakTextTest, GivesUpOnFailingPollsOnlyAfterTimeEnoughForTheText) {
     SCOPED_TRACE(c.text.size());
     FakePlatform f;
     f.voices.script.polls_fail = true;
-    EXPECT_EQ(SpeakText(c.text, f.voices, f.desktop), -1);
+    EXPECT_TRUE(SpeakText(c.text, f.voices, f.desktop, f.speech));
     EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "poll 100"), c.polls);
     EXPECT_EQ(f.log.back(), "release");
-    EXPECT_EQ(gEngineFailed, 0);
+    EXPECT_FALSE(f.speech.engine_failed);
   }
 }
 
@@ -161,10 +160,10 @@ TEST_F(SpeakTextTest, GivesUpOnlyAfterTwentyFailedPollsInARow) {
     FakePlatform f;
     f.voices.script.poll_answers = c.answers;
     f.voices.script.polls_fail = true;
-    EXPECT_EQ(SpeakText("Hello", f.voices, f.desktop), -1);
+    EXPECT_TRUE(SpeakText("Hello", f.voices, f.desktop, f.speech));
     EXPECT_EQ(f.voices.polls, c.polls);
     EXPECT_EQ(f.log.back(), "release");
-    EXPECT_EQ(gEngineFailed, 0);
+    EXPECT_FALSE(f.speech.engine_failed);
   }
 }
 
@@ -187,22 +186,21 @@ TEST_F(SpeakTextTest, AVoiceBusyPastThirtySecondsAndAQuarterSecondAByteIsHung) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    gEngineFailed = 0;
     FakePlatform f;
     f.voices.script.never_done = true;
     f.voices.script.poll_ms = c.poll_ms;
     const std::string text(c.length, 'a');
     const int64_t before_wait = 10;  // the one pacing pause
-    EXPECT_EQ(SpeakText(text, f.voices, f.desktop), 0);
+    EXPECT_FALSE(SpeakText(text, f.voices, f.desktop, f.speech));
     EXPECT_EQ(f.voices.polls, c.polls);
     EXPECT_EQ(f.desktop.elapsed_ms - before_wait, c.elapsed_ms);
-    EXPECT_EQ(gEngineFailed, -1);
+    EXPECT_TRUE(f.speech.engine_failed);
     // The voice goes before the one box, and the run treats the engine as
     // failed from then on.
     ASSERT_GE(f.log.size(), 2u);
     EXPECT_EQ(f.log[f.log.size() - 2], "release");
     EXPECT_EQ(f.log.back(), "box 0x2010 VOXIRA ERROR | Speech engine failed to initialize!");
-    EXPECT_EQ(SpeakText("Next", f.voices, f.desktop), 0);
+    EXPECT_FALSE(SpeakText("Next", f.voices, f.desktop, f.speech));
     EXPECT_EQ(f.voices.created, 1);
     EXPECT_EQ(f.log.back(), "box 0x2010 VOXIRA ERROR | Speech engine failed to initialize!");
   }
@@ -211,9 +209,9 @@ TEST_F(SpeakTextTest, AVoiceBusyPastThirtySecondsAndAQuarterSecondAByteIsHung) {
 TEST_F(SpeakTextTest, AVoiceBusyJustUnderTheLimitIsHeardToItsEnd) {
   // 312 busy answers at 100 ms are 31.2 s, under "Hello"'s 31.25 s.
   fake.voices.script.busy_polls = 312;
-  EXPECT_EQ(Speak("Hello"), -1);
+  EXPECT_TRUE(Speak("Hello"));
   EXPECT_EQ(fake.voices.polls, 313);
-  EXPECT_EQ(gEngineFailed, 0);
+  EXPECT_FALSE(fake.speech.engine_failed);
   EXPECT_EQ(fake.log.back(), "release");
 }
 
@@ -222,17 +220,17 @@ TEST_F(SpeakTextTest, AVoiceThatWaitsOnItsOwnOutputGetsThatMuchLonger) {
   // "Hello" before it counts as hung.
   fake.voices.script.never_done = true;
   fake.voices.script.own_wait_ms = 75000;
-  EXPECT_EQ(Speak("Hello"), 0);
+  EXPECT_FALSE(Speak("Hello"));
   EXPECT_EQ(fake.voices.polls, 1063);
-  EXPECT_EQ(gEngineFailed, -1);
+  EXPECT_TRUE(fake.speech.engine_failed);
 }
 
 TEST_F(SpeakTextTest, MissingEngineShowsOneBoxAndLatches) {
   fake.voices.script.creation_fails = true;
-  EXPECT_EQ(Speak(""), 0);
-  EXPECT_EQ(gEngineFailed, -1);
-  EXPECT_EQ(Speak("Hello"), 0);
-  EXPECT_EQ(Speak(""), 0);
+  EXPECT_FALSE(Speak(""));
+  EXPECT_TRUE(fake.speech.engine_failed);
+  EXPECT_FALSE(Speak("Hello"));
+  EXPECT_FALSE(Speak(""));
   EXPECT_EQ(fake.log, (EventLog{"create failed",
                                 "box 0x2010 VOXIRA ERROR | Speech engine failed to initialize!"}));
   EXPECT_EQ(fake.voices.creation_attempts, 1);
@@ -243,10 +241,10 @@ TEST_F(SpeakTextTest, EngineLostWhileSpeakingEndsTheWaitAndLatches) {
   // wait ends there, not after the failed-poll bound.
   fake.voices.script.never_done = true;
   fake.voices.script.lost_after_polls = 2;
-  EXPECT_EQ(Speak("Hello. A longer text than the bound would allow."), 0);
-  EXPECT_EQ(gEngineFailed, -1);
+  EXPECT_FALSE(Speak("Hello. A longer text than the bound would allow."));
+  EXPECT_TRUE(fake.speech.engine_failed);
   EXPECT_EQ(Count("poll 100"), 3);
-  EXPECT_EQ(Speak("Next"), 0);
+  EXPECT_FALSE(Speak("Next"));
   EXPECT_EQ(fake.voices.created, 1);
   EXPECT_EQ(fake.log.back(), "box 0x2010 VOXIRA ERROR | Speech engine failed to initialize!");
   EXPECT_EQ(Count("box 0x2010 VOXIRA ERROR | Speech engine failed to initialize!"), 1);

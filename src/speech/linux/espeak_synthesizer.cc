@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "speech/linux/text_pieces.h"
 #include "speech/linux/voice_language.h"
 
 namespace voxira {

@@ -1,18 +1,13 @@
 #include "speech/linux/player.h"
 
 #include <algorithm>
-#include <thread>
 #include <utility>
+
+#include "speech/linux/running_time.h"
 
 namespace voxira {
 
 namespace {
-
-class RealClock : public PlayerClock {
- public:
-  SteadyClock::time_point Now() override { return SteadyClock::now(); }
-  void Sleep(SteadyClock::duration length) override { std::this_thread::sleep_for(length); }
-};
 
 // Index one past the last non-zero sample, 0 when all are zero.
 size_t EndOfSound(const int16_t* samples, size_t count) {
@@ -27,27 +22,6 @@ size_t StartOfSound(const int16_t* samples, size_t count) {
 }
 
 }  // namespace
-
-PlayerClock& PlayerClock::Real() {
-  static RealClock clock;
-  return clock;
-}
-
-SteadyClock::duration RunningTime::Advance(SteadyClock::time_point now) {
-  if (now > last_) total_ += std::min(now - last_, longest_step_);
-  last_ = std::max(last_, now);
-  return total_;
-}
-
-bool StallWatch::Stalled(uint64_t progress, bool in_output_call, SteadyClock::time_point now,
-                         SteadyClock::duration limit) {
-  if (progress != last_progress_ || !in_output_call) {
-    last_progress_ = progress;
-    blocked_.Restart(now);
-    return false;
-  }
-  return blocked_.Advance(now) >= limit;
-}
 
 class Player::OutputCall {
  public:

@@ -8,59 +8,10 @@
 #include <memory>
 
 #include "speech/linux/audio_output.h"
+#include "speech/linux/player_clock.h"
 #include "speech/linux/time_bounds.h"
 
 namespace voxira {
-
-// Time as the player and its watchdog see it; the tests use a fake one.
-class PlayerClock {
- public:
-  virtual ~PlayerClock() = default;
-  virtual SteadyClock::time_point Now() = 0;
-  virtual void Sleep(SteadyClock::duration length) = 0;
-
-  // The steady clock and real sleeps.
-  static PlayerClock& Real();
-};
-
-// Adds up the time that passes while something is awaited, leaving out the
-// time during which the process did not run: every step between two looks
-// counts at most |longest_step| (TimeBounds::longest_running_step).
-class RunningTime {
- public:
-  RunningTime(SteadyClock::time_point start, SteadyClock::duration longest_step)
-      : last_(start), longest_step_(longest_step) {}
-
-  void Restart(SteadyClock::time_point now) {
-    last_ = now;
-    total_ = SteadyClock::duration::zero();
-  }
-
-  // Takes the step up to |now| and returns the total so far.
-  SteadyClock::duration Advance(SteadyClock::time_point now);
-
- private:
-  SteadyClock::time_point last_;
-  const SteadyClock::duration longest_step_;
-  SteadyClock::duration total_ = SteadyClock::duration::zero();
-};
-
-// Tells a stalled audio output from a slow one. Fed from time to time (every
-// poll of a waiting caller) with the player's progress counter, it answers
-// whether one call into the output has been blocked for |limit| of running
-// time.
-class StallWatch {
- public:
-  StallWatch(SteadyClock::time_point start, SteadyClock::duration longest_step)
-      : blocked_(start, longest_step) {}
-
-  bool Stalled(uint64_t progress, bool in_output_call, SteadyClock::time_point now,
-               SteadyClock::duration limit);
-
- private:
-  uint64_t last_progress_ = 0;
-  RunningTime blocked_;
-};
 
 // Plays the samples of one text after another on an audio output, and keeps
 // the rhythm of a reading in one go across texts: the silence at the end of a

@@ -7,7 +7,10 @@
 #include <system_error>
 #include <vector>
 
+#include "speech/linux/character_offsets.h"
 #include "speech/linux/quiet_stderr.h"
+#include "speech/linux/resume_point.h"
+#include "speech/linux/text_pieces.h"
 
 namespace voxira {
 

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "speech/linux/player.h"
+#include "speech/linux/player_clock.h"
+#include "speech/linux/stall_watch.h"
 #include "speech/linux/synthesizer.h"
 #include "speech/linux/thread_safety.h"
 #include "speech/linux/time_bounds.h"

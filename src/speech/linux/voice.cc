@@ -17,7 +17,7 @@
 // which keeps the creation of a voice object after the first one cheap: a
 // voice object is a handle that hands over a text and waits for it.
 
-#include "speech/voice.h"
+#include "speech/linux/voice.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,8 +29,8 @@
 
 #include "speech/linux/audio_output.h"
 #include "speech/linux/espeak_synthesizer.h"
-#include "speech/linux/espeak_voice.h"
 #include "speech/linux/player.h"
+#include "speech/linux/player_clock.h"
 #include "speech/linux/quiet_stderr.h"
 #include "speech/linux/speech_engine.h"
 #include "speech/linux/time_bounds.h"

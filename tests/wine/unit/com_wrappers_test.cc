@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "common/com_win32.h"
+#include "common/win32/com.h"
 #include "kit/temp_folder.h"
-#include "reader/handles_win32.h"
+#include "reader/win32/handles.h"
 #include "unit/counted_object.h"
 
 namespace voxira {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "speech/dispatch_voice_win32.h"
+#include "speech/win32/voice.h"
 #include "unit/counted_object.h"
 
 namespace voxira {

@@ -1,5 +1,5 @@
 // VOXIRA.EXE's start-up when it cannot get its memory, linked like the program
-// with its replacements for parts of the C++ runtime (runtime_win32.cc).
+// with its replacements for parts of the C++ runtime (win32/runtime.cc).
 // GoogleTest needs the library's own versions of them, so this test is a
 // plain program: it prints each case and exits non-zero when one fails.
 

@@ -1,8 +1,8 @@
+#include "speech/win32/variant_number.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include "speech/variant_number_win32.h"
 
 namespace voxira {
 namespace {

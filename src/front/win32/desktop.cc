@@ -1,0 +1,58 @@
+// The Windows desktop: the local clock, the system's ANSI upper-casing, real
+// message boxes and plain sleeps.
+
+#include "common/desktop.h"
+
+#include <windows.h>
+
+namespace voxira {
+
+namespace {
+
+class Win32Desktop : public Desktop {
+ public:
+  LocalTime Now() override {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    LocalTime t;
+    t.year = now.wYear;
+    t.month = now.wMonth;
+    t.day = now.wDay;
+    t.hour = now.wHour;
+    t.minute = now.wMinute;
+    t.second = now.wSecond;
+    return t;
+  }
+
+  void UpperCase(std::string* text) override {
+    // CharUpperBuffA takes a DWORD count; a text longer than that is done in
+    // pieces. Every byte is converted, NUL bytes included.
+    constexpr size_t kMaxPiece = 0x7FFFFFFF;
+    for (size_t at = 0; at < text->size(); at += kMaxPiece) {
+      const size_t piece = text->size() - at < kMaxPiece ? text->size() - at : kMaxPiece;
+      CharUpperBuffA(&(*text)[at], static_cast<DWORD>(piece));
+    }
+  }
+
+  void ShowMessageBox(const std::string& text, const std::string& title, uint32_t style) override {
+    MessageBoxA(nullptr, text.c_str(), title.c_str(), style);
+  }
+
+  void Pause(int milliseconds) override { Sleep(static_cast<DWORD>(milliseconds)); }
+
+  // The performance counter, which does not wrap as GetTickCount does.
+  int64_t Milliseconds() override {
+    LARGE_INTEGER count;
+    LARGE_INTEGER frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return count.QuadPart / frequency.QuadPart * 1000 +
+           count.QuadPart % frequency.QuadPart * 1000 / frequency.QuadPart;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Desktop> Desktop::Create() { return std::unique_ptr<Desktop>(new Win32Desktop()); }
+
+}  // namespace voxira

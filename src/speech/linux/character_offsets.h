@@ -1,0 +1,34 @@
+// Byte offsets of the character positions that the synthesiser reports.
+#ifndef VOXIRA_SRC_SPEECH_LINUX_CHARACTER_OFFSETS_H_
+#define VOXIRA_SRC_SPEECH_LINUX_CHARACTER_OFFSETS_H_
+
+#include <cstddef>
+#include <string_view>
+
+namespace voxira {
+
+// Turns the character positions that the synthesiser reports into byte
+// offsets of its text. Characters are counted as espeak-ng decodes text
+// whose encoding it guesses: as UTF-8 up to the first sequence that is not
+// valid UTF-8 (or that is the replacement character), and one byte each from
+// there on. Sequences the library may still accept, such as overlong forms,
+// count as invalid here: the count then goes one byte a character early,
+// which only moves an offset back. Cheap for positions that only grow.
+class CharacterOffsets {
+ public:
+  explicit CharacterOffsets(std::string_view text) : text_(text) {}
+
+  // The offset of the byte at which character |character| (1 for the first)
+  // begins; the text's size for a character past its end.
+  size_t ByteOffset(size_t character);
+
+ private:
+  std::string_view text_;
+  size_t character_ = 1;  // the character that begins at byte_
+  size_t byte_ = 0;
+  bool bytewise_ = false;
+};
+
+}  // namespace voxira
+
+#endif  // VOXIRA_SRC_SPEECH_LINUX_CHARACTER_OFFSETS_H_

@@ -14,6 +14,7 @@
 #include "front/command_tail.h"
 #include "front/program.h"
 #include "speech/linux/sound_server.h"
+#include "speech/linux/thread_footprint.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ bool OpenMissingStandardDescriptors() {
 
 int main(int argc, char** argv) {
   if (!OpenMissingStandardDescriptors()) return voxira::kStartUpFailed;
+  voxira::UseLeanThreads();
   // A message that nobody reads (a pipe whose reader has gone) must not end
   // the program with a signal: the write just fails, and the exit code is 0.
   signal(SIGPIPE, SIG_IGN);

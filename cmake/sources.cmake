@@ -8,11 +8,10 @@
 #   reader  common
 #   speech  common
 #   front   common, reader and speech
-# voxira_layer_includes below makes the compiler hold each library to this:
-# a file sees only the headers of its own layer and of the layers under it;
-# and the configuration fails when a layer's library links one it may not
-# use. scripts/check-layers.sh checks every include of src/ against the same
-# rules, headers and "../" paths included.
+# The build holds each library to this twice: before anything is compiled,
+# scripts/check-layers.sh reads every include of src/ (headers and "../"
+# paths included) and fails the build on one that climbs; and the
+# configuration fails when a layer's library links one it may not use.
 get_filename_component(VOXIRA_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 set(VOXIRA_SRC "${VOXIRA_ROOT}/src")
 
@@ -40,7 +39,7 @@ set(VOXIRA_FRONT_SOURCES
 
 # The Linux platform files of each layer (cmake/linux.cmake adds them).
 set(VOXIRA_READER_LINUX_SOURCES ${VOXIRA_SRC}/reader/linux/file_system.cc)
-set(VOXIRA_FRONT_LINUX_SOURCES ${VOXIRA_SRC}/front/linux/desktop.cc)
+set(VOXIRA_FRONT_LINUX_SOURCES ${VOXIRA_SRC}/front/linux/system_services.cc)
 # ---- The Linux speech engine: part of the speech layer, built as a library
 # of its own (voxira_speech_linux) since it needs espeak-ng, libpulse,
 # pcaudiolib and ALSA. Its platform-free helpers are fuzzed too.
@@ -91,7 +90,7 @@ set(VOXIRA_SPEECH_WIN32_SOURCES
   ${VOXIRA_SRC}/speech/win32/variant_number.cc
   ${VOXIRA_SRC}/speech/win32/voice.cc
 )
-set(VOXIRA_FRONT_WIN32_SOURCES ${VOXIRA_SRC}/front/win32/desktop.cc)
+set(VOXIRA_FRONT_WIN32_SOURCES ${VOXIRA_SRC}/front/win32/system_services.cc)
 
 # The layers that layer |layer| may include from, itself among them.
 function(voxira_layers_below layer out)
@@ -108,20 +107,35 @@ function(voxira_layers_below layer out)
   endif()
 endfunction()
 
-# Gives |target| the include folder of |layer|: a folder of the build that
-# holds links to src/<layer> and to the folders of the layers under it, and
-# to nothing else. So "#include "front/run_command.h"" in a reader file does
-# not compile: the reader's folder has no front/ in it. |scope| is PUBLIC for
-# a library (its users see the same headers) or INTERFACE.
+# Runs scripts/check-layers.sh before any layer's library is compiled, and
+# again whenever a file under src/ changes, so that an include that climbs a
+# layer fails the build with the check's own message. One target for the
+# whole build, made by the first library that asks for it.
+function(voxira_layer_check out)
+  set(check "${CMAKE_PROJECT_NAME}_layer_check")
+  if(NOT TARGET ${check})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${VOXIRA_SRC}/*.h" "${VOXIRA_SRC}/*.cc")
+    set(stamp "${CMAKE_BINARY_DIR}/layer_check.stamp")
+    add_custom_command(OUTPUT "${stamp}"
+      COMMAND bash "${VOXIRA_ROOT}/scripts/check-layers.sh" "${VOXIRA_ROOT}"
+      COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
+      DEPENDS ${sources} "${VOXIRA_ROOT}/scripts/check-layers.sh"
+      COMMENT "Checking that no include under src/ climbs a layer"
+      VERBATIM)
+    add_custom_target(${check} DEPENDS "${stamp}")
+  endif()
+  set(${out} ${check} PARENT_SCOPE)
+endfunction()
+
+# Makes |target| a library of layer |layer|: it includes from src/ (as
+# "reader/file_system.h"), is compiled only after the include check, and is
+# held to the link rule below. |scope| is PUBLIC for a library (its users
+# see the same headers) or INTERFACE.
 function(voxira_layer_includes target scope layer)
-  voxira_layers_below(${layer} layers)
-  set(view "${CMAKE_BINARY_DIR}/layers/${layer}")
-  foreach(below ${layers})
-    file(MAKE_DIRECTORY "${view}")
-    file(REMOVE "${view}/${below}")
-    file(CREATE_LINK "${VOXIRA_SRC}/${below}" "${view}/${below}" SYMBOLIC)
-  endforeach()
-  target_include_directories(${target} ${scope} "${view}")
+  voxira_layers_below(${layer} known)  # fails on a name that is not a layer
+  target_include_directories(${target} ${scope} "${VOXIRA_SRC}")
+  voxira_layer_check(check)
+  add_dependencies(${target} ${check})
   set_property(TARGET ${target} PROPERTY VOXIRA_LAYER ${layer})
   set_property(GLOBAL APPEND PROPERTY VOXIRA_LAYER_TARGETS ${target})
 endfunction()

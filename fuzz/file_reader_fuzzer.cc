@@ -1,5 +1,6 @@
-// The line rules and the whole file branch on any file bytes, read in pieces
-// of sizes the fuzzer chooses, and perhaps cut short by a failing read:
+// The line rules and the whole reading of a named file aloud, on any file
+// bytes, read in pieces of sizes the fuzzer chooses, and perhaps cut short by
+// a failing read:
 //   - ReadFileAloud speaks exactly the chunks of the literal reading loop
 //     over the bytes that were read (decoded first when they begin with a
 //     UTF-8 or UTF-16 mark), both under the upper-casing the fuzzer chooses;

@@ -1,4 +1,4 @@
-// The file branch on large files: the fuzzer's bytes repeated up to 16 KiB
+// Reading large files aloud: the fuzzer's bytes repeated up to 16 KiB
 // to 2 MiB, past the sizes at which the reader compacts its pending text and
 // changes how it keeps track of it. The literal loop is far too slow for
 // them; instead the chunks must be the same however the file is read (in

@@ -94,11 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (f.voices.created != f.voices.released) fuzz::Fail("a voice object was not released");
   if (f.files.open_files != 0) fuzz::Fail("a file was left open");
 
-  const std::string about = std::string("box 0x1040 About VOXIRA | ") + oracle::kAboutText;
+  const std::string about = std::string("box about About VOXIRA | ") + oracle::kAboutText;
   const std::vector<std::string> engine_failed = {
       "create failed",
-      "box 0x2010 VOXIRA ERROR | Speech engine failed to initialize!",
-      "box 0x2010 VOXIRA ERROR | Error: no compatible speech engine found.",
+      "box error VOXIRA ERROR | Speech engine failed to initialize!",
+      "box error VOXIRA ERROR | Error: no compatible speech engine found.",
   };
   const bool showed_about = Contains(f.log, about);
   const bool showed_failure = Contains(f.log, engine_failed.back());

@@ -1,10 +1,10 @@
 #ifndef VOXIRA_FUZZ_SCRIPTED_READING_H_
 #define VOXIRA_FUZZ_SCRIPTED_READING_H_
 
-// The file branch run on a file in memory whose reads are scripted by the
-// fuzzer, with the test kit's fakes handed no log, so that they do nothing
-// but count and keep the chunks and large files stay cheap. The header of a
-// fuzz case for it is five bytes:
+// A named file read aloud from memory, its reads scripted by the fuzzer,
+// with the test kit's fakes handed no log, so that they do nothing but count
+// and keep the chunks and large files stay cheap. The header of a fuzz case
+// for it is five bytes:
 //   two bytes seeding the read sizes;
 //   one byte for the largest read (0: whatever is asked for);
 //   one byte for a read failure (0: none; n: reads fail once n - 1 units,
@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "common/desktop.h"
+#include "common/system_services.h"
 #include "common/text.h"
 #include "front/platform.h"
 #include "front/run_command.h"
 #include "fuzz_input.h"
-#include "kit/fake_desktop.h"
 #include "kit/fake_file_system.h"
+#include "kit/fake_system_services.h"
 #include "kit/fake_voices.h"
 #include "oracle.h"
 #include "speech/speak_text.h"
@@ -78,18 +78,18 @@ inline void AddScriptedFile(const std::string& file, const ReadScript& script, S
 // which is not spoken.
 inline std::vector<std::string> ReadAloud(const std::string& file, const ReadScript& script) {
   // The kit's fakes without a log: they only count and keep the chunks.
-  fakes::FakeDesktop desktop(nullptr);
+  fakes::FakeSystemServices services(nullptr);
   fakes::FakeFileSystem files(nullptr);
   fakes::FakeVoiceFactory voices(nullptr);
   Sequence sizes(script.seed);
   AddScriptedFile(file, script, &sizes, &files);
-  Platform platform{desktop, files, voices};
+  Platform platform{services, files, voices};
   SpeechState speech;
   ReadFileThrough("f.txt", platform, speech);
   if (!files.searched.empty()) Fail("the reader searched");
   if (files.opened != std::vector<std::string>{"f.txt"}) Fail("opened another name, or twice");
   if (files.empty_reads != 0) Fail("read of zero bytes");
-  if (desktop.boxes != 0) Fail("a message box while reading");
+  if (services.boxes != 0) Fail("a message box while reading");
   if (files.open_files != 0) Fail("the file was left open");
   if (voices.created != voices.released) Fail("a voice object was not released");
 

@@ -1,7 +1,7 @@
 #ifndef VOXIRA_FUZZ_UPPER_CASED_READING_H_
 #define VOXIRA_FUZZ_UPPER_CASED_READING_H_
 
-// The file branch's reading under any of the upper-casings the reader may be
+// A named file read aloud under any of the upper-casings the reader may be
 // handed, for the targets that compare its chunks.
 
 #include <string>
@@ -19,9 +19,10 @@ namespace fuzz {
 
 // Reads |file| aloud with |upper_case| for the vowel test, its reads going
 // as |script| says, and returns the chunks. The ASCII upper-casing is the
-// desktop's, so those readings take the whole path of scripted_reading.h and
-// its checks; the others call ReadFileAloud directly, and the checks that do
-// not depend on the upper-casing are left to the ASCII readings.
+// fake system services', so those readings take the whole path of
+// scripted_reading.h and its checks; the others call ReadFileAloud
+// directly, and the checks that do not depend on the upper-casing are left
+// to the ASCII readings.
 inline std::vector<std::string> ReadAloudUpperCased(const std::string& file,
                                                     const ReadScript& script,
                                                     oracle::UpperCasing upper_case) {

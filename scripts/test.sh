@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test: the formatting, layer and licence checks, clang's
-# thread-safety analysis of the Linux engine, the native build's
-# unit, end-to-end and fault tests, then each further stage that is present
+# Runs every test: the formatting and licence checks, clang's thread-safety
+# analysis of the Linux engine, the native build (which runs the layer check)
+# and its unit, end-to-end and fault tests, then each further stage that is present
 # (the Debian package in a clean Debian 12, two builds of the packages and of
 # the Windows release that must give the same bytes, sanitizers and fuzzing,
 # the Windows build under Wine 8, VOXIRA.EXE against Wine 10's speech API in
@@ -36,12 +36,11 @@ shell_scripts() {
 }
 
 # Every C++ file of the tree follows .clang-format, every shell script is
-# clean for shellcheck, which follows the files it sources (.shellcheckrc),
-# and no file under src/ includes a header of a layer above its own.
+# clean for shellcheck, which follows the files it sources (.shellcheckrc).
+# The layer check (scripts/check-layers.sh) is part of the build itself.
 formatting() {
   git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run --Werror &&
-    shell_scripts | xargs -0 shellcheck -x &&
-    bash scripts/check-layers.sh
+    shell_scripts | xargs -0 shellcheck -x
 }
 
 # Every file of the tree carries its copyright and licence (.reuse/dep5).
@@ -53,7 +52,7 @@ native() {
   cmake --build build && (cd build && ctest --output-on-failure --timeout 300)
 }
 
-stage "formatting (clang-format, shellcheck) and layers" formatting
+stage "formatting (clang-format, shellcheck)" formatting
 stage "licences (reuse lint)" licences
 stage "thread safety (clang -Wthread-safety)" bash scripts/test-thread-safety.sh
 stage "native build: unit, end-to-end and fault tests" native

@@ -1,6 +1,6 @@
 // voxira-trace: runs VOXIRA's own routines against the test kit's recording
-// fakes of the desktop and the speech engine (the files are real), and
-// prints what they did, one event a line, so that the behaviour can be
+// fakes of the system services and the speech engine (the files are real),
+// and prints what they did, one event a line, so that the behaviour can be
 // checked from any language.
 //
 //   voxira-trace tail                  command line on stdin -> its tail
@@ -19,12 +19,12 @@
 #include <memory>
 #include <string>
 
-#include "common/desktop.h"
+#include "common/system_services.h"
 #include "front/command_tail.h"
 #include "front/platform.h"
 #include "front/run_command.h"
 #include "kit/event_log.h"
-#include "kit/fake_desktop.h"
+#include "kit/fake_system_services.h"
 #include "kit/fake_voices.h"
 #include "reader/file_reader.h"
 #include "reader/file_system.h"
@@ -143,13 +143,13 @@ int Run(int argc, char** argv) {
   }
   const std::string tail = ReadAllStdin();
   fakes::EventLog log;
-  fakes::FakeDesktop desktop(&log);
-  desktop.now = have_time ? fixed : LocalTimeNow();
+  fakes::FakeSystemServices services(&log);
+  services.now = have_time ? fixed : LocalTimeNow();
   std::unique_ptr<FileSystem> files = FileSystem::Create();
   fakes::FakeVoiceFactory voices(&log);
   voices.script.creation_fails = engine_missing;
   voices.keep_texts = false;
-  Platform platform{desktop, *files, voices};
+  Platform platform{services, *files, voices};
   SpeechState speech;
   const int32_t code = RunCommand(tail, platform, speech);
   PrintEvents(log);
@@ -179,8 +179,8 @@ int Chunks(int argc, char** argv) {
   // Counting keeps no log and no text, so that a file of any size can be
   // read in little memory.
   fakes::EventLog log;
-  fakes::FakeDesktop desktop(count_only ? nullptr : &log);
-  desktop.now = LocalTimeNow();
+  fakes::FakeSystemServices services(count_only ? nullptr : &log);
+  services.now = LocalTimeNow();
   std::unique_ptr<FileSystem> files = FileSystem::Create();
   fakes::FakeVoiceFactory voices(count_only ? nullptr : &log);
   voices.keep_texts = false;
@@ -189,9 +189,9 @@ int Chunks(int argc, char** argv) {
   // that a reading can be watched (and held up) through the output.
   if (MatchesExistingFile(name, *files)) {
     ReadFileAloud(
-        name, *files, [&](std::string* text) { desktop.UpperCase(text); },
+        name, *files, [&](std::string* text) { services.UpperCase(text); },
         [&](std::string_view chunk) {
-          SpeakText(chunk, voices, desktop, speech);
+          SpeakText(chunk, voices, services, speech);
           PrintEvents(log);
           log.clear();
         });

@@ -1,6 +1,8 @@
 #ifndef VOXIRA_SRC_COMMON_PROGRAM_NAME_H_
 #define VOXIRA_SRC_COMMON_PROGRAM_NAME_H_
 
+// The program's name and version, and the title of its error boxes.
+
 #include <string>
 
 namespace voxira {

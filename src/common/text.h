@@ -1,6 +1,9 @@
 #ifndef VOXIRA_SRC_COMMON_TEXT_H_
 #define VOXIRA_SRC_COMMON_TEXT_H_
 
+// Small helpers over byte texts for every layer: ASCII upper-casing and the
+// blank test.
+
 #include <string>
 #include <string_view>
 

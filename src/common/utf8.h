@@ -1,6 +1,9 @@
 #ifndef VOXIRA_SRC_COMMON_UTF8_H_
 #define VOXIRA_SRC_COMMON_UTF8_H_
 
+// The UTF-8 rules the program relies on: a well-formed sequence, a text that
+// is UTF-8 beyond ASCII, and a name's length counted in UTF-16 units.
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

@@ -1,3 +1,5 @@
+// The usage and about message: its text, its title and the box that shows it.
+
 #include "front/about_box.h"
 
 #include "common/program_name.h"
@@ -36,8 +38,8 @@ std::string AboutText() {
 
 std::string AboutTitle() { return std::string("About ") + kProgramName; }
 
-void ShowAboutBox(Desktop& desktop) {
-  desktop.ShowMessageBox(AboutText(), AboutTitle(), kAboutBoxStyle);
+void ShowAboutBox(SystemServices& services) {
+  services.ShowMessageBox(AboutText(), AboutTitle(), MessageKind::kAbout);
 }
 
 }  // namespace voxira

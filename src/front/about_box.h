@@ -1,9 +1,11 @@
 #ifndef VOXIRA_SRC_FRONT_ABOUT_BOX_H_
 #define VOXIRA_SRC_FRONT_ABOUT_BOX_H_
 
+// The usage request and the usage and about message that answers it.
+
 #include <string>
 
-#include "common/desktop.h"
+#include "common/system_services.h"
 
 namespace voxira {
 
@@ -17,7 +19,7 @@ std::string AboutText();
 std::string AboutTitle();
 
 // Shows the usage and about message and returns when it has been closed.
-void ShowAboutBox(Desktop& desktop);
+void ShowAboutBox(SystemServices& services);
 
 }  // namespace voxira
 

@@ -1,3 +1,6 @@
+// The command tail, from a Windows command line or from the arguments that
+// POSIX systems hand a program.
+
 #include "front/command_tail.h"
 
 namespace voxira {

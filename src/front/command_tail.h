@@ -1,6 +1,9 @@
 #ifndef VOXIRA_SRC_FRONT_COMMAND_TAIL_H_
 #define VOXIRA_SRC_FRONT_COMMAND_TAIL_H_
 
+// The command tail: the text after the program's own name on its command
+// line, the program's only input.
+
 #include <cstddef>
 #include <string>
 #include <string_view>

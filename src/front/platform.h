@@ -1,9 +1,12 @@
 #ifndef VOXIRA_SRC_FRONT_PLATFORM_H_
 #define VOXIRA_SRC_FRONT_PLATFORM_H_
 
+// The operating system's services in one bundle, as an entry point hands
+// them to the front end.
+
 namespace voxira {
 
-class Desktop;
+class SystemServices;
 class FileSystem;
 class VoiceFactory;
 
@@ -11,7 +14,7 @@ class VoiceFactory;
 // in one piece by the entry point (or by a test). Only the front end opens
 // the bundle: the reader and the speech routine each get the parts they use.
 struct Platform {
-  Desktop& desktop;
+  SystemServices& services;
   FileSystem& files;
   VoiceFactory& voices;
 };

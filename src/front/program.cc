@@ -1,9 +1,13 @@
+// One run of the program: its platform objects and its speech state are made
+// here, RunCommand runs once, and a start-up without memory becomes exit code
+// 255.
+
 #include "front/program.h"
 
 #include <memory>
 #include <new>
 
-#include "common/desktop.h"
+#include "common/system_services.h"
 #include "front/platform.h"
 #include "front/run_command.h"
 #include "reader/file_system.h"
@@ -14,19 +18,19 @@ namespace voxira {
 
 int32_t RunProgram(const std::function<CommandTail()>& command_tail) {
   CommandTail tail("");
-  std::unique_ptr<Desktop> desktop;
+  std::unique_ptr<SystemServices> services;
   std::unique_ptr<FileSystem> files;
   std::unique_ptr<VoiceFactory> voices;
   try {
     tail = command_tail();
-    desktop = Desktop::Create();
+    services = SystemServices::Create();
     files = FileSystem::Create();
     voices = VoiceFactory::Create();
     if (tail.is_utf8) files->UseUtf8Names();
   } catch (const std::bad_alloc&) {
     return kStartUpFailed;
   }
-  Platform platform{*desktop, *files, *voices};
+  Platform platform{*services, *files, *voices};
   SpeechState speech;
   int32_t code = 0;
   try {

@@ -1,6 +1,9 @@
 #ifndef VOXIRA_SRC_FRONT_PROGRAM_H_
 #define VOXIRA_SRC_FRONT_PROGRAM_H_
 
+// One run of the program, from the command tail to the exit code, shared by
+// the Windows and the Linux entry points.
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,10 +30,11 @@ struct CommandTail {
 };
 
 // One run of the program, shared by the entry points: computes the command
-// tail with |command_tail|, gathers the platform's desktop, file system and
-// speech engine, runs RunCommand once and lets them go again (closing a
-// directory search that the file test left open). Returns the exit code:
-// RunCommand's, or kStartUpFailed when start-up runs out of memory.
+// tail with |command_tail|, gathers the platform's system services, file
+// system and speech engine and a fresh speech state, runs RunCommand once
+// and lets them go again (closing a directory search that the file test
+// left open). Returns the exit code: RunCommand's, or kStartUpFailed when
+// start-up runs out of memory.
 int32_t RunProgram(const std::function<CommandTail()>& command_tail);
 
 }  // namespace voxira

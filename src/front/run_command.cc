@@ -1,7 +1,11 @@
+// RunCommand's decisions, in their order: the usage request, the engine
+// probe, the keywords, a tail that names an existing file (read aloud), and
+// otherwise the text itself or the greeting.
+
 #include "front/run_command.h"
 
-#include "common/desktop.h"
 #include "common/program_name.h"
+#include "common/system_services.h"
 #include "front/about_box.h"
 #include "front/platform.h"
 #include "reader/file_reader.h"
@@ -34,16 +38,16 @@ std::string TwoDigits(int value) {
   return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
 }
 
-std::string PhraseFor(const Keyword& keyword, Desktop& desktop) {
+std::string PhraseFor(const Keyword& keyword, SystemServices& services) {
   switch (keyword.clock) {
     case Clock::kDate:
-      return "Today is " + CurrentDateText(desktop);
+      return "Today is " + CurrentDateText(services);
     case Clock::kTime:
-      return "It is " + CurrentTimeText(desktop);
+      return "It is " + CurrentTimeText(services);
     case Clock::kDateAndTime: {
       // The clock is read twice, the time first.
-      std::string phrase = "It is " + CurrentTimeText(desktop);
-      return phrase + " on " + CurrentDateText(desktop);
+      std::string phrase = "It is " + CurrentTimeText(services);
+      return phrase + " on " + CurrentDateText(services);
     }
     case Clock::kNone:
       break;
@@ -53,14 +57,14 @@ std::string PhraseFor(const Keyword& keyword, Desktop& desktop) {
 
 }  // namespace
 
-std::string CurrentDateText(Desktop& desktop) {
-  const LocalTime now = desktop.Now();
+std::string CurrentDateText(SystemServices& services) {
+  const LocalTime now = services.Now();
   return TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + TwoDigits(now.year / 100) +
          TwoDigits(now.year);
 }
 
-std::string CurrentTimeText(Desktop& desktop) {
-  const LocalTime now = desktop.Now();
+std::string CurrentTimeText(SystemServices& services) {
+  const LocalTime now = services.Now();
   return TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second);
 }
 
@@ -73,26 +77,28 @@ std::string StripQuotes(const std::string& text) {
 
 void ReadFileThrough(const std::string& name, Platform& platform, SpeechState& speech) {
   ReadFileAloud(
-      name, platform.files, [&](std::string* bytes) { platform.desktop.UpperCase(bytes); },
-      [&](std::string_view chunk) { SpeakText(chunk, platform.voices, platform.desktop, speech); });
+      name, platform.files, [&](std::string* bytes) { platform.services.UpperCase(bytes); },
+      [&](std::string_view chunk) {
+        SpeakText(chunk, platform.voices, platform.services, speech);
+      });
 }
 
 int32_t RunCommand(const std::string& command_tail, Platform& platform, SpeechState& speech) {
   std::string text = command_tail;
 
   if (IsUsageRequest(text)) {
-    ShowAboutBox(platform.desktop);
+    ShowAboutBox(platform.services);
     return 0;
   }
 
-  if (!SpeakText({}, platform.voices, platform.desktop, speech)) {
-    platform.desktop.ShowMessageBox("Error: no compatible speech engine found.", ErrorTitle(),
-                                    kErrorBoxStyle);
+  if (!SpeakText({}, platform.voices, platform.services, speech)) {
+    platform.services.ShowMessageBox("Error: no compatible speech engine found.", ErrorTitle(),
+                                     MessageKind::kError);
     return 0;
   }
 
   std::string upper = text;
-  platform.desktop.UpperCase(&upper);
+  platform.services.UpperCase(&upper);
   const Keyword* match = nullptr;
   for (const Keyword& keyword : kKeywords) {
     if (upper == keyword.upper_cased) {
@@ -102,7 +108,7 @@ int32_t RunCommand(const std::string& command_tail, Platform& platform, SpeechSt
   }
 
   if (match != nullptr) {
-    text = PhraseFor(*match, platform.desktop);
+    text = PhraseFor(*match, platform.services);
   } else {
     if (!text.empty() && text.front() == '"' && text.back() == '"') {
       text = StripQuotes(text);
@@ -114,10 +120,10 @@ int32_t RunCommand(const std::string& command_tail, Platform& platform, SpeechSt
   }
 
   if (text.empty()) {
-    platform.desktop.Pause(10);
+    platform.services.Pause(kShortPauseMs);
     text = kGreeting;
   }
-  SpeakText(text, platform.voices, platform.desktop, speech);
+  SpeakText(text, platform.voices, platform.services, speech);
   return 0;
 }
 

@@ -1,10 +1,13 @@
 #ifndef VOXIRA_SRC_FRONT_RUN_COMMAND_H_
 #define VOXIRA_SRC_FRONT_RUN_COMMAND_H_
 
+// The program's main routine, RunCommand, and the pieces of its decisions:
+// the clock's phrases, the quote stripping and the reading of a named file.
+
 #include <cstdint>
 #include <string>
 
-#include "common/desktop.h"
+#include "common/system_services.h"
 #include "front/platform.h"
 #include "speech/speak_text.h"
 
@@ -14,16 +17,16 @@ namespace voxira {
 constexpr char kGreeting[] = "Hello? Is this thing on? Can you hear me?\r\n";
 
 // The local date as MM-DD-YYYY.
-std::string CurrentDateText(Desktop& desktop);
+std::string CurrentDateText(SystemServices& services);
 
 // The local time as HH:MM:SS on the 24-hour clock.
-std::string CurrentTimeText(Desktop& desktop);
+std::string CurrentTimeText(SystemServices& services);
 
 // |text| without the double quotes at its start and then those at its end.
 std::string StripQuotes(const std::string& text);
 
 // Reads the file |name| aloud as RunCommand does for a tail that names an
-// existing file: ReadFileAloud with the desktop's upper-casing, every chunk
+// existing file: ReadFileAloud with the system's upper-casing, every chunk
 // spoken by SpeakText with |speech|.
 void ReadFileThrough(const std::string& name, Platform& platform, SpeechState& speech);
 

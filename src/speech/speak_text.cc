@@ -1,3 +1,6 @@
+// SpeakText: a fresh voice object for each text, pacing pauses for its lines,
+// and a completion wait bounded for voices that cannot tell or never finish.
+
 #include "speech/speak_text.h"
 
 #include <cstddef>
@@ -9,7 +12,6 @@ namespace voxira {
 
 namespace {
 
-constexpr int kPacingPauseMs = 10;
 constexpr int kPollPauseMs = 100;
 constexpr int kPollTimeoutMs = 100;
 // The most one pass of the completion wait counts towards the busy limit. A
@@ -20,12 +22,12 @@ constexpr int64_t kLongestCountedPassMs = 1000;
 
 // Pauses 10 ms for every CR LF pair, found left to right without overlap,
 // and once more when bytes follow the last pair or there is no pair at all.
-void MakePacingPauses(std::string_view text, Desktop& desktop) {
+void MakePacingPauses(std::string_view text, SystemServices& services) {
   for (size_t pair = text.find("\r\n"); pair != text.npos; pair = text.find("\r\n")) {
-    desktop.Pause(kPacingPauseMs);
+    services.Pause(kShortPauseMs);
     text.remove_prefix(pair + 2);
   }
-  if (!text.empty()) desktop.Pause(kPacingPauseMs);
+  if (!text.empty()) services.Pause(kShortPauseMs);
 }
 
 // How a completion wait ended.
@@ -39,19 +41,19 @@ enum class WaitOutcome {
 // whose polls keep failing once it has had time enough to speak the text,
 // and on one that stays busy past the busy limit, which counts as the
 // engine lost. A voice whose engine says it is gone ends the wait at once.
-WaitOutcome WaitForCompletion(Voice& voice, size_t length, Desktop& desktop) {
-  const int64_t busy_limit_ms = BusyLimitMs(length) + voice.OwnWaitAllowanceMs();
+WaitOutcome WaitForCompletion(Voice& voice, size_t length, SystemServices& services) {
+  const int64_t busy_limit_ms = BusyLimitMs(length) + voice.LongestStallMs();
   const int64_t min_polls = MinPollsBeforeGivingUp(length);
   int64_t polls = 0;
   int failed_in_a_row = 0;
   int64_t waited_ms = 0;
-  int64_t last = desktop.Milliseconds();
+  int64_t last = services.Milliseconds();
   for (;;) {
-    desktop.Pause(kPollPauseMs);
+    services.Pause(kPollPauseMs);
     ++polls;
     bool finished = false;
     const bool answered = voice.WaitUntilDone(kPollTimeoutMs, &finished);
-    const int64_t now = desktop.Milliseconds();
+    const int64_t now = services.Milliseconds();
     const int64_t pass = now - last;
     waited_ms += pass < 0 ? 0 : pass > kLongestCountedPassMs ? kLongestCountedPassMs : pass;
     last = now;
@@ -67,8 +69,8 @@ WaitOutcome WaitForCompletion(Voice& voice, size_t length, Desktop& desktop) {
 }
 
 // Latches the engine as failed and tells the user, once for the run.
-bool FailEngine(Desktop& desktop, SpeechState& state) {
-  desktop.ShowMessageBox("Speech engine failed to initialize!", ErrorTitle(), kErrorBoxStyle);
+bool FailEngine(SystemServices& services, SpeechState& state) {
+  services.ShowMessageBox("Speech engine failed to initialize!", ErrorTitle(), MessageKind::kError);
   state.engine_failed = true;
   return false;
 }
@@ -79,26 +81,27 @@ int64_t MinPollsBeforeGivingUp(size_t length) { return 20 + 2 * static_cast<int6
 
 int64_t BusyLimitMs(size_t length) { return 30000 + 250 * static_cast<int64_t>(length); }
 
-bool SpeakText(std::string_view text, VoiceFactory& voices, Desktop& desktop, SpeechState& state) {
+bool SpeakText(std::string_view text, VoiceFactory& voices, SystemServices& services,
+               SpeechState& state) {
   if (state.engine_failed) return false;
 
   std::unique_ptr<Voice> voice = voices.CreateVoice();
-  if (!voice) return FailEngine(desktop, state);
+  if (!voice) return FailEngine(services, state);
 
   if (text.empty()) {
-    desktop.Pause(kPacingPauseMs);
+    services.Pause(kShortPauseMs);
     return true;
   }
 
   // A failed hand-over goes unnoticed on purpose: the wait below still ends.
   voice->Speak(text);
-  MakePacingPauses(text, desktop);
-  if (WaitForCompletion(*voice, text.size(), desktop) == WaitOutcome::kEngineLost) {
+  MakePacingPauses(text, services);
+  if (WaitForCompletion(*voice, text.size(), services) == WaitOutcome::kEngineLost) {
     // The text was not heard, and no later voice of this engine would do
     // better. Release the voice first, as every other exit does before the
     // box.
     voice.reset();
-    return FailEngine(desktop, state);
+    return FailEngine(services, state);
   }
   return true;
 }

@@ -1,11 +1,14 @@
 #ifndef VOXIRA_SRC_SPEECH_SPEAK_TEXT_H_
 #define VOXIRA_SRC_SPEECH_SPEAK_TEXT_H_
 
+// SpeakText, the one way a text reaches the speech engine: a voice object of
+// its own for every text, and a wait until the engine has finished it.
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "common/desktop.h"
+#include "common/system_services.h"
 #include "speech/voice.h"
 
 namespace voxira {
@@ -42,7 +45,8 @@ int64_t BusyLimitMs(size_t length);
 // for good while it spoke or stayed busy past BusyLimitMs. The first such
 // failure shows an error box and sets |state|'s engine_failed; later calls
 // with that state return false at once.
-bool SpeakText(std::string_view text, VoiceFactory& voices, Desktop& desktop, SpeechState& state);
+bool SpeakText(std::string_view text, VoiceFactory& voices, SystemServices& services,
+               SpeechState& state);
 
 }  // namespace voxira
 

@@ -1,6 +1,9 @@
 #ifndef VOXIRA_SRC_SPEECH_VOICE_H_
 #define VOXIRA_SRC_SPEECH_VOICE_H_
 
+// The speech engine as the speech routine sees it: a factory of voice
+// objects, and the voice object's calls.
+
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -30,12 +33,12 @@ class Voice {
   // keep the default.
   virtual bool EngineLost() { return false; }
 
-  // Milliseconds for which the engine may itself wait on something outside
-  // it (a stalled or restarting sound server) while it answers "busy",
-  // before it gives the text up and says so through EngineLost. The
-  // completion wait allows this much more before it takes a busy voice for
-  // hung. Voices without such a wait of their own keep the default.
-  virtual int64_t OwnWaitAllowanceMs() const { return 0; }
+  // The longest, in milliseconds, that the engine may itself be stalled by
+  // something outside it (a stalled or restarting sound server) while it
+  // answers "busy", before it gives the text up and says so through
+  // EngineLost. The completion wait allows this much more before it takes a
+  // busy voice for hung. Voices that never stall keep the default.
+  virtual int64_t LongestStallMs() const { return 0; }
 };
 
 // Creates voice objects; one is made for every text that is spoken.

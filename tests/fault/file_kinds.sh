@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Names and files that the reader must decline, refuse or read without
-# fuss: each run of the whole command (voxira-trace run, the real file branch
-# on the real file system) ends at once, exits 0, prints nothing on stderr,
+# fuss: each run of the whole command (voxira-trace run, which reads a named
+# file aloud from the real file system) ends at once, exits 0, prints nothing on stderr,
 # and speaks exactly what it still can. Pipes named on the command line (a
 # FIFO, a process substitution, standard input) are read like files, as their
 # writer writes. Runs as an ordinary user, for whom an unreadable file is

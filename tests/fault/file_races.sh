@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The file changes under the reader. voxira-trace runs the real file branch
-# on the real file system; each run must end at once, exit 0, print nothing
+# The file changes under the reader. voxira-trace reads the named file aloud
+# as the program does, from the real file system; each run must end at once, exit 0, print nothing
 # on stderr and speak what it still can.
 #
 # Between the file test and the open: gdb stops the program where the test

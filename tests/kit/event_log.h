@@ -4,7 +4,7 @@
 // The one log that the fakes of the test kit write to, one event a line in
 // the order the calls were made, so that a test can compare the whole
 // conversation between the program and its platform at once:
-//   desktop:     "pause 10", "box 0x2010 TITLE | TEXT"
+//   system:      "pause 10", "box error TITLE | TEXT", "box about TITLE | TEXT"
 //   voices:      "create", "create failed", "speak TEXT", "poll 100", "release"
 //   file system: "search PATTERN", "open NAME", "open NAME failed", "close NAME"
 // A fake handed no log writes nothing and only counts, which keeps long

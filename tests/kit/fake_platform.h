@@ -7,8 +7,8 @@
 
 #include "front/platform.h"
 #include "kit/event_log.h"
-#include "kit/fake_desktop.h"
 #include "kit/fake_file_system.h"
+#include "kit/fake_system_services.h"
 #include "kit/fake_voices.h"
 #include "speech/speak_text.h"
 
@@ -17,13 +17,13 @@ namespace fakes {
 
 struct FakePlatform {
   EventLog log;
-  FakeDesktop desktop{&log};
+  FakeSystemServices services{&log};
   FakeFileSystem files{&log};
   FakeVoiceFactory voices{&log};
-  Platform platform{desktop, files, voices};
+  Platform platform{services, files, voices};
   SpeechState speech;
 
-  FakePlatform() { voices.clock_ms = &desktop.elapsed_ms; }
+  FakePlatform() { voices.clock_ms = &services.elapsed_ms; }
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;
 

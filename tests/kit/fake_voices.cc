@@ -53,7 +53,7 @@ class FakeVoice : public Voice {
   }
 
   bool EngineLost() override { return Lost(); }
-  int64_t OwnWaitAllowanceMs() const override { return factory_->script.own_wait_ms; }
+  int64_t LongestStallMs() const override { return factory_->script.stall_ms; }
 
  private:
   void Log(const char* event) {

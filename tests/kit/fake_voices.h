@@ -23,7 +23,7 @@ struct VoiceScript {
   bool never_done = false;    // answers 0 for ever
   int lost_after_polls = -1;  // polls fail from this one on, the engine gone for good
   int poll_ms = 0;            // milliseconds that every poll takes
-  int64_t own_wait_ms = 0;    // what OwnWaitAllowanceMs answers
+  int64_t stall_ms = 0;       // what LongestStallMs answers
   // The answers of each voice's first polls, one letter a poll: 'x' fails,
   // 'b' is busy, 'd' is done. The fields above decide the polls after them.
   std::string poll_answers;

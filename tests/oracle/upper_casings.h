@@ -2,7 +2,7 @@
 #define VOXIRA_TESTS_ORACLE_UPPER_CASINGS_H_
 
 // Upper-casings the reader may be handed, written plainly, byte by byte: the
-// plain ASCII one of the Linux desktop, and two of the kind a Windows
+// plain ASCII one of the Linux build, and two of the kind a Windows
 // system's ANSI upper-casing gives for its code page. The vowel test reads
 // its verdicts from whichever it is given.
 

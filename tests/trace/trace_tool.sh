@@ -45,10 +45,10 @@ check "the empty tail gets the greeting" '' \
   $'speak \nspeak Hello? Is this thing on? Can you hear me?\\r\\n\nexit 0\n' "$TRACE" run
 check "a NUL byte is spoken" 'a\000b' $'speak \nspeak a\\x00b\nexit 0\n' "$TRACE" run
 check "no engine: two boxes, nothing spoken" 'Hello' \
-  $'speak \nbox 0x2010 VOXIRA ERROR | Speech engine failed to initialize!\nbox 0x2010 VOXIRA ERROR | Error: no compatible speech engine found.\nexit 0\n' \
+  $'speak \nbox error VOXIRA ERROR | Speech engine failed to initialize!\nbox error VOXIRA ERROR | Error: no compatible speech engine found.\nexit 0\n' \
   "$TRACE" run --no-engine
 about=$(printf '/?' | "$TRACE" run --no-engine)
-if [[ "$about" == "box 0x1040 About VOXIRA | VOXIRA version 20070605\\r\\n\\r\\nThis is a simple tool"* &&
+if [[ "$about" == "box about About VOXIRA | VOXIRA version 20070605\\r\\n\\r\\nThis is a simple tool"* &&
       "$about" == *" Everything else will be spoken as normal text."$'\nexit 0' ]]; then
   echo "ok: /? shows the about box and nothing else"
 else
@@ -56,7 +56,7 @@ else
   failures=$((failures + 1))
 fi
 
-# The file branch, through run and through chunks.
+# A named file read aloud, through run and through chunks.
 printf 'One. Two. Three. Four. Five. Six.' >"$WORK/six.txt"
 printf 'Hello world. How are you?\r\nFine.' >"$WORK/two lines.txt"
 mkdir "$WORK/folder"

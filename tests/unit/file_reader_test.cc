@@ -202,10 +202,10 @@ TEST_F(FileReaderTest, UnavailableSpeechDoesNotStopTheReading) {
   Chunks handed;
   std::vector<bool> results;
   ReadFileAloud(
-      "f.txt", fake.files, [&](std::string* text) { fake.desktop.UpperCase(text); },
+      "f.txt", fake.files, [&](std::string* text) { fake.services.UpperCase(text); },
       [&](std::string_view chunk) {
         handed.emplace_back(chunk);
-        results.push_back(SpeakText(chunk, fake.voices, fake.desktop, fake.speech));
+        results.push_back(SpeakText(chunk, fake.voices, fake.services, fake.speech));
       });
   // Every chunk is still cut and handed over, and the whole file is read.
   EXPECT_EQ(handed, (Chunks{"\r\nOne.", " Two.", "\r\nThree."}));

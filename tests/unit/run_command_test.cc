@@ -28,7 +28,7 @@ LocalTime At(int year, int month, int day, int hour, int minute, int second) {
 
 class RunCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override { fake.desktop.now = At(2026, 3, 9, 14, 3, 27); }
+  void SetUp() override { fake.services.now = At(2026, 3, 9, 14, 3, 27); }
 
   FakePlatform fake;
 };
@@ -63,7 +63,7 @@ TEST_F(RunCommandTest, ChoosesWhatToSpeakFromTheTail) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);
     FakePlatform f;
-    f.desktop.now = fake.desktop.now;
+    f.services.now = fake.services.now;
     EXPECT_EQ(RunCommand(c.tail, f.platform, f.speech), 0);
     EXPECT_EQ(f.voices.spoken, std::vector<std::string>{c.spoken});
     EXPECT_EQ(f.voices.created, 2);  // the probe and the text
@@ -94,7 +94,7 @@ TEST_F(RunCommandTest, UsageRequestShowsTheAboutBoxWithoutTouchingTheEngine) {
     FakePlatform f;
     f.voices.script.creation_fails = !c.engine;
     EXPECT_EQ(RunCommand(c.tail, f.platform, f.speech), 0);
-    EXPECT_EQ(f.log, (EventLog{std::string("box 0x1040 About VOXIRA | ") + oracle::kAboutText}));
+    EXPECT_EQ(f.log, (EventLog{std::string("box about About VOXIRA | ") + oracle::kAboutText}));
     EXPECT_EQ(f.voices.creation_attempts, 0);
   }
 }
@@ -108,18 +108,18 @@ TEST_F(RunCommandTest, MissingEngineShowsBothBoxesInOrderAndSpeaksNothing) {
     EXPECT_EQ(RunCommand(tail, f.platform, f.speech), 0);
     EXPECT_EQ(
         f.WithoutPauses(),
-        (EventLog{"create failed", "box 0x2010 VOXIRA ERROR | Speech engine failed to initialize!",
-                  "box 0x2010 VOXIRA ERROR | Error: no compatible speech engine found."}));
+        (EventLog{"create failed", "box error VOXIRA ERROR | Speech engine failed to initialize!",
+                  "box error VOXIRA ERROR | Error: no compatible speech engine found."}));
     EXPECT_TRUE(f.files.opened.empty());
   }
 }
 
 TEST_F(RunCommandTest, CombinedPhraseReadsTheClockTwiceTimeFirst) {
   // The clock ticks past midnight between the two reads.
-  fake.desktop.later_times = {At(2026, 3, 9, 23, 59, 59), At(2026, 3, 10, 0, 0, 0)};
+  fake.services.later_times = {At(2026, 3, 9, 23, 59, 59), At(2026, 3, 10, 0, 0, 0)};
   RunCommand("date time", fake.platform, fake.speech);
   EXPECT_EQ(fake.voices.spoken, std::vector<std::string>{"It is 23:59:59 on 03-10-2026"});
-  EXPECT_EQ(fake.desktop.clock_reads, 2);
+  EXPECT_EQ(fake.services.clock_reads, 2);
 }
 
 TEST_F(RunCommandTest, ClockTextsHaveLeadingZeros) {
@@ -135,9 +135,9 @@ TEST_F(RunCommandTest, ClockTextsHaveLeadingZeros) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date);
-    fake.desktop.now = c.now;
-    EXPECT_EQ(CurrentDateText(fake.desktop), c.date);
-    EXPECT_EQ(CurrentTimeText(fake.desktop), c.time);
+    fake.services.now = c.now;
+    EXPECT_EQ(CurrentDateText(fake.services), c.date);
+    EXPECT_EQ(CurrentTimeText(fake.services), c.time);
   }
 }
 
@@ -174,7 +174,7 @@ TEST_F(RunCommandTest, FileThatCannotBeOpenedSpeaksNothing) {
   EXPECT_EQ(fake.voices.created, 1);  // the probe only
 }
 
-TEST_F(RunCommandTest, KeywordsAndDeclinedNamesNeverReachTheFileBranch) {
+TEST_F(RunCommandTest, KeywordsAndDeclinedNamesAreNeverReadAsFiles) {
   fake.files.AddFile("DATE", "Not read.");
   fake.files.AddEntry("folder", FoundEntry{true, false, false});
   RunCommand("DATE", fake.platform, fake.speech);

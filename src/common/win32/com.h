@@ -1,6 +1,9 @@
 #ifndef VOXIRA_SRC_COMMON_WIN32_COM_H_
 #define VOXIRA_SRC_COMMON_WIN32_COM_H_
 
+// Owners of COM's resources on Windows (the apartment, interface pointers,
+// BSTRs, VARIANTs, exception records), each released when its owner goes.
+
 #include <ole2.h>
 #include <oleauto.h>
 #include <windows.h>

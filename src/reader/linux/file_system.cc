@@ -7,7 +7,7 @@
 // system ones, except a pipe or FIFO that is named exactly: a pipe the user
 // names (/dev/stdin, /dev/fd/N, a FIFO) is read like a file, as it comes.
 
-#include "reader/file_system.h"
+#include "reader/linux/file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -256,8 +256,10 @@ class PosixFileSystem : public FileSystem {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> FileSystem::Create() {
+std::unique_ptr<FileSystem> MakeLinuxFileSystem() {
   return std::unique_ptr<FileSystem>(new PosixFileSystem());
 }
+
+std::unique_ptr<FileSystem> FileSystem::Create() { return MakeLinuxFileSystem(); }
 
 }  // namespace voxira

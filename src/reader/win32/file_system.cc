@@ -2,7 +2,7 @@
 // turned off (QuietErrorMode), so that a drive with no disk in it or a
 // network name that has gone makes the call fail instead of asking the user.
 
-#include "reader/file_system.h"
+#include "reader/win32/file_system.h"
 
 #include <windows.h>
 
@@ -183,8 +183,10 @@ class Win32FileSystem : public FileSystem {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> FileSystem::Create() {
+std::unique_ptr<FileSystem> MakeWin32FileSystem() {
   return std::unique_ptr<FileSystem>(new Win32FileSystem());
 }
+
+std::unique_ptr<FileSystem> FileSystem::Create() { return MakeWin32FileSystem(); }
 
 }  // namespace voxira

@@ -1,3 +1,6 @@
+// Opens the player's stream: on the sound server through libpulse, else on
+// ALSA through pcaudiolib, with ALSA's own error lines silenced.
+
 #include "speech/linux/audio_output.h"
 
 #include <alsa/asoundlib.h>

@@ -1,6 +1,9 @@
 #ifndef VOXIRA_SRC_SPEECH_LINUX_AUDIO_OUTPUT_H_
 #define VOXIRA_SRC_SPEECH_LINUX_AUDIO_OUTPUT_H_
 
+// The playback stream the player writes to, and the function that opens one
+// on the sound server or, without one, on ALSA.
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,7 @@
-// Byte offsets of the character positions that the synthesiser reports.
 #ifndef VOXIRA_SRC_SPEECH_LINUX_CHARACTER_OFFSETS_H_
 #define VOXIRA_SRC_SPEECH_LINUX_CHARACTER_OFFSETS_H_
+
+// Byte offsets of the character positions that the synthesiser reports.
 
 #include <cstddef>
 #include <string_view>

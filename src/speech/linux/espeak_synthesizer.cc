@@ -1,3 +1,6 @@
+// espeak-ng in its synchronous mode, its samples handed to a sink as they are
+// made, and the pause that a blank line between paragraphs stands for.
+
 #include "speech/linux/espeak_synthesizer.h"
 
 #include <espeak-ng/espeak_ng.h>

@@ -1,6 +1,8 @@
 #ifndef VOXIRA_SRC_SPEECH_LINUX_ESPEAK_SYNTHESIZER_H_
 #define VOXIRA_SRC_SPEECH_LINUX_ESPEAK_SYNTHESIZER_H_
 
+// The synthesiser on espeak-ng.
+
 #include <cstddef>
 #include <functional>
 

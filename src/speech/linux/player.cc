@@ -1,3 +1,6 @@
+// Plays texts on an audio output, holding back each text's end pause and
+// making up the pause before the next one.
+
 #include "speech/linux/player.h"
 
 #include <algorithm>
@@ -53,7 +56,6 @@ bool Player::OpenOnce() {
   held_silence_ = 0;
   // A new stream has been quiet since long before: the silence in front of
   // its first sound would only delay it.
-  drained_ = true;
   drained_at_ = clock_.Now() - bounds_.longest_held_silence;
   written_since_drain_ = 0;
   // A new stream may have another delay.
@@ -77,7 +79,7 @@ bool Player::Play(const int16_t* samples, size_t count) {
   }
   held_silence_ += static_cast<int64_t>(start);
   int64_t silence = std::min(held_silence_, SamplesIn(bounds_.longest_held_silence));
-  if (drained_) {
+  if (written_since_drain_ == 0) {
     // The stream has been quiet since it drained, and a sound written now is
     // heard only after its start-up delay: that much of the pause has passed
     // or will pass anyway.
@@ -101,7 +103,6 @@ bool Player::FinishText() {
     ok = output_->Drain();
   }
   if (!ok) return false;
-  drained_ = true;
   drained_at_ = clock_.Now();
   drained_through_ = written_;
   // A text that took much longer than its length (the server stalled, or
@@ -124,7 +125,6 @@ void Player::AbandonText() {
     output_->Flush();
   }
   // Whatever was still queued is gone; the stream counts as quiet from now.
-  drained_ = true;
   drained_at_ = clock_.Now();
   written_since_drain_ = 0;
 }
@@ -144,10 +144,7 @@ bool Player::Reconnect() {
 
 bool Player::WriteSamples(const int16_t* samples, size_t count) {
   if (count == 0) return true;
-  if (written_since_drain_ == 0) {
-    drained_ = false;
-    first_write_at_ = clock_.Now();
-  }
+  if (written_since_drain_ == 0) first_write_at_ = clock_.Now();
   bool ok;
   {
     OutputCall call(*this);

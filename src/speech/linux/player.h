@@ -1,6 +1,9 @@
 #ifndef VOXIRA_SRC_SPEECH_LINUX_PLAYER_H_
 #define VOXIRA_SRC_SPEECH_LINUX_PLAYER_H_
 
+// The player: the samples of one text after another on an audio output,
+// with the rhythm of a reading kept across texts.
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -78,10 +81,9 @@ class Player {
 
   // Silent samples seen but not yet played.
   int64_t held_silence_ = 0;
-  // True when the stream has played everything written (drained), so that
-  // the next sound starts after a gap of silence; nothing has been written
-  // since then.
-  bool drained_ = false;
+  // When the stream last played everything written (drained, flushed or
+  // new): when nothing has been written since, the next sound starts after
+  // a gap of silence.
   SteadyClock::time_point drained_at_;
   // Samples written since the stream last ran dry, and when the first was.
   int64_t written_since_drain_ = 0;

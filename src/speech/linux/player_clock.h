@@ -1,6 +1,7 @@
-// The clock the player, the engine and the stall watch read and sleep on.
 #ifndef VOXIRA_SRC_SPEECH_LINUX_PLAYER_CLOCK_H_
 #define VOXIRA_SRC_SPEECH_LINUX_PLAYER_CLOCK_H_
+
+// The clock the player, the engine and the stall watch read and sleep on.
 
 #include "speech/linux/time_bounds.h"
 

@@ -1,3 +1,6 @@
+// The sound server's stream through libpulse, on a connection and event loop
+// of its own.
+
 #include "speech/linux/pulse_output.h"
 
 #include <pulse/context.h>

@@ -1,6 +1,9 @@
 #ifndef VOXIRA_SRC_SPEECH_LINUX_PULSE_OUTPUT_H_
 #define VOXIRA_SRC_SPEECH_LINUX_PULSE_OUTPUT_H_
 
+// A stream on a PulseAudio or PipeWire sound server, and the sizes of its
+// buffer.
+
 #include <chrono>
 #include <memory>
 

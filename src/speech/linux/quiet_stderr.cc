@@ -1,3 +1,5 @@
+// stderr sent to /dev/null and given back, for nested scopes on any thread.
+
 #include "speech/linux/quiet_stderr.h"
 
 #include <fcntl.h>

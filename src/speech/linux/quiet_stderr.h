@@ -1,6 +1,8 @@
 #ifndef VOXIRA_SRC_SPEECH_LINUX_QUIET_STDERR_H_
 #define VOXIRA_SRC_SPEECH_LINUX_QUIET_STDERR_H_
 
+// Silences the libraries' own diagnostics on stderr for a scope.
+
 namespace voxira {
 
 // Sends the process's stderr to /dev/null while it lives. The speech and

@@ -1,6 +1,7 @@
-// Where a text whose stream broke is spoken again from.
 #ifndef VOXIRA_SRC_SPEECH_LINUX_RESUME_POINT_H_
 #define VOXIRA_SRC_SPEECH_LINUX_RESUME_POINT_H_
+
+// Where a text whose stream broke is spoken again from.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,7 @@
-// Time spent waiting, counted only while the process runs.
 #ifndef VOXIRA_SRC_SPEECH_LINUX_RUNNING_TIME_H_
 #define VOXIRA_SRC_SPEECH_LINUX_RUNNING_TIME_H_
+
+// Time spent waiting, counted only while the process runs.
 
 #include "speech/linux/time_bounds.h"
 

@@ -1,3 +1,6 @@
+// Finds the user's sound server under the runtime root, trusting only what
+// the user owns.
+
 #include "speech/linux/sound_server.h"
 
 #include <stdlib.h>

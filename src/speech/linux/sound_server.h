@@ -1,6 +1,9 @@
 #ifndef VOXIRA_SRC_SPEECH_LINUX_SOUND_SERVER_H_
 #define VOXIRA_SRC_SPEECH_LINUX_SOUND_SERVER_H_
 
+// The user's own sound server for a process started without a session
+// environment, such as a cron job.
+
 #include <sys/types.h>
 
 #include <string>

@@ -1,3 +1,6 @@
+// The engine's worker: a text cut into pieces, synthesised and played,
+// spoken again after a break from the clause being heard.
+
 #include "speech/linux/speech_engine.h"
 
 #include <pthread.h>

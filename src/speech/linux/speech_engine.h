@@ -1,6 +1,9 @@
 #ifndef VOXIRA_SRC_SPEECH_LINUX_SPEECH_ENGINE_H_
 #define VOXIRA_SRC_SPEECH_LINUX_SPEECH_ENGINE_H_
 
+// The Linux speech engine's one worker thread: it synthesises one text at a
+// time, plays it and survives a faltering sound server.
+
 #include <chrono>
 #include <cstdint>
 #include <functional>

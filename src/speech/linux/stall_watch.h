@@ -1,6 +1,7 @@
-// The watchdog that tells a stalled audio output from a slow one.
 #ifndef VOXIRA_SRC_SPEECH_LINUX_STALL_WATCH_H_
 #define VOXIRA_SRC_SPEECH_LINUX_STALL_WATCH_H_
+
+// The watchdog that tells a stalled audio output from a slow one.
 
 #include <cstdint>
 

@@ -1,6 +1,9 @@
 #ifndef VOXIRA_SRC_SPEECH_LINUX_SYNTHESIZER_H_
 #define VOXIRA_SRC_SPEECH_LINUX_SYNTHESIZER_H_
 
+// The synthesiser interface that the engine drives, and the sink that takes
+// its samples and the places it reports in the text.
+
 #include <cstddef>
 #include <cstdint>
 

@@ -1,7 +1,8 @@
-// How the engine cuts a long text into the pieces it hands to the
-// synthesiser, and how it tells a paragraph break from a text.
 #ifndef VOXIRA_SRC_SPEECH_LINUX_TEXT_PIECES_H_
 #define VOXIRA_SRC_SPEECH_LINUX_TEXT_PIECES_H_
+
+// How the engine cuts a long text into the pieces it hands to the
+// synthesiser, and how it tells a paragraph break from a text.
 
 #include <cstddef>
 #include <string>

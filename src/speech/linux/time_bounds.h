@@ -1,6 +1,8 @@
 #ifndef VOXIRA_SRC_SPEECH_LINUX_TIME_BOUNDS_H_
 #define VOXIRA_SRC_SPEECH_LINUX_TIME_BOUNDS_H_
 
+// Every time bound of the Linux engine, in one struct.
+
 #include <chrono>
 
 namespace voxira {

@@ -1,6 +1,9 @@
 #ifndef VOXIRA_SRC_SPEECH_LINUX_VOICE_H_
 #define VOXIRA_SRC_SPEECH_LINUX_VOICE_H_
 
+// The voice object of the Linux engine: a handle that hands the engine a text
+// and waits for it.
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -57,7 +60,7 @@ class EspeakVoice : public Voice {
 
   // While the sound server stalls or restarts the engine answers "busy", and
   // it gives the text up on its own only after its stall limit.
-  int64_t OwnWaitAllowanceMs() const override {
+  int64_t LongestStallMs() const override {
     return std::chrono::duration_cast<std::chrono::milliseconds>(engine_.bounds().stall).count();
   }
 

@@ -1,3 +1,6 @@
+// The user's language from the locale, matched against the voices espeak-ng
+// lists.
+
 #include "speech/linux/voice_language.h"
 
 #include <espeak-ng/espeak_ng.h>

@@ -1,6 +1,8 @@
 #ifndef VOXIRA_SRC_SPEECH_LINUX_VOICE_LANGUAGE_H_
 #define VOXIRA_SRC_SPEECH_LINUX_VOICE_LANGUAGE_H_
 
+// Which espeak-ng voice speaks the user's language.
+
 #include <string>
 #include <string_view>
 #include <vector>

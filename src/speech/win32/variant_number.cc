@@ -1,3 +1,6 @@
+// Reads a VARIANT as a number, following references a bounded number of
+// times.
+
 #include "speech/win32/variant_number.h"
 
 namespace voxira {

@@ -1,6 +1,8 @@
 #ifndef VOXIRA_SRC_SPEECH_WIN32_VARIANT_NUMBER_H_
 #define VOXIRA_SRC_SPEECH_WIN32_VARIANT_NUMBER_H_
 
+// Automation values read as numbers, as the speech engine's answers are read.
+
 #include <oaidl.h>
 #include <windows.h>
 

@@ -1,6 +1,8 @@
 #ifndef VOXIRA_SRC_SPEECH_WIN32_VOICE_H_
 #define VOXIRA_SRC_SPEECH_WIN32_VOICE_H_
 
+// The voice of an automation object, as the Windows voice factory makes it.
+
 #include <oaidl.h>
 #include <windows.h>
 

@@ -1,7 +1,8 @@
-// An engine on a fake synthesiser, audio output and clock, for the tests of
-// the engine and of the voice on it.
 #ifndef VOXIRA_TESTS_UNIT_LINUX_ENGINE_FIXTURE_H_
 #define VOXIRA_TESTS_UNIT_LINUX_ENGINE_FIXTURE_H_
+
+// An engine on a fake synthesiser, audio output and clock, for the tests of
+// the engine and of the voice on it.
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
-// A recording fake of the audio side for the Linux engine's tests: the
-// streams it opens, what they are written, and how they fail.
 #ifndef VOXIRA_TESTS_UNIT_LINUX_FAKE_AUDIO_H_
 #define VOXIRA_TESTS_UNIT_LINUX_FAKE_AUDIO_H_
+
+// A recording fake of the audio side for the Linux engine's tests: the
+// streams it opens, what they are written, and how they fail.
 
 #include <chrono>
 #include <condition_variable>

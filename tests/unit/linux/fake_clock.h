@@ -1,6 +1,7 @@
-// A fake of the player's clock for the Linux engine's tests.
 #ifndef VOXIRA_TESTS_UNIT_LINUX_FAKE_CLOCK_H_
 #define VOXIRA_TESTS_UNIT_LINUX_FAKE_CLOCK_H_
+
+// A fake of the player's clock for the Linux engine's tests.
 
 #include <atomic>
 #include <chrono>

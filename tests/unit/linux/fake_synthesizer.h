@@ -1,6 +1,7 @@
-// A scripted synthesiser for the Linux engine's tests.
 #ifndef VOXIRA_TESTS_UNIT_LINUX_FAKE_SYNTHESIZER_H_
 #define VOXIRA_TESTS_UNIT_LINUX_FAKE_SYNTHESIZER_H_
+
+// A scripted synthesiser for the Linux engine's tests.
 
 #include <cstddef>
 #include <cstdint>

@@ -208,7 +208,7 @@ TEST_F(FileSystemPosixTest, OpenIsReadOnlyAndNotInherited) {
   EXPECT_EQ(found, 1);
 }
 
-TEST_F(FileSystemPosixTest, FileBranchSpeaksOnlyFilesItCanOpen) {
+TEST_F(FileSystemPosixTest, ReadsAloudOnlyFilesItCanOpen) {
   struct Case {
     std::string name;
     std::vector<std::string> spoken;
@@ -224,7 +224,7 @@ TEST_F(FileSystemPosixTest, FileBranchSpeaksOnlyFilesItCanOpen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.name));
     fakes::FakePlatform fake;
-    Platform platform{fake.desktop, *files_, fake.voices};
+    Platform platform{fake.services, *files_, fake.voices};
     ASSERT_TRUE(MatchesExistingFile(c.name, *files_));
     ReadFileThrough(c.name, platform, fake.speech);
     EXPECT_EQ(fake.voices.spoken, c.spoken);
@@ -233,7 +233,7 @@ TEST_F(FileSystemPosixTest, FileBranchSpeaksOnlyFilesItCanOpen) {
 
 // A pipe the program was given, named by its descriptor, is read with the
 // same line and sentence rules as a file.
-TEST_F(FileSystemPosixTest, FileBranchReadsAPipeLikeAFile) {
+TEST_F(FileSystemPosixTest, ReadsAPipeAloudLikeAFile) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   const std::string text = "One. Two\rThree.\nFour";
@@ -241,7 +241,7 @@ TEST_F(FileSystemPosixTest, FileBranchReadsAPipeLikeAFile) {
   close(ends[1]);
   const std::string name = "/dev/fd/" + std::to_string(ends[0]);
   fakes::FakePlatform fake;
-  Platform platform{fake.desktop, *files_, fake.voices};
+  Platform platform{fake.services, *files_, fake.voices};
   ASSERT_TRUE(MatchesExistingFile(name, *files_));
   ReadFileThrough(name, platform, fake.speech);
   EXPECT_EQ(fake.voices.spoken,

@@ -163,7 +163,7 @@ TEST(EngineStallTest, AStalledOutputIsGivenUpAfterTheStallBound) {
     TimeBounds bounds;
     int want_min_polls;
     int want_max_polls;
-    int64_t want_allowance_ms;
+    int64_t want_stall_ms;
   } cases[] = {
       {"the program's 75 s", TimeBounds(), 150, 155, 75000},
       {"shrunken to 2 s", shrunken, 4, 5, 2000},
@@ -178,7 +178,7 @@ TEST(EngineStallTest, AStalledOutputIsGivenUpAfterTheStallBound) {
     Player player(audio.Opener(), clock, c.bounds);
     SpeechEngine engine(synthesizer, player, clock, c.bounds);
     ASSERT_EQ(engine.Start([&player] { return player.Open(1000); }), StartResult::kRunning);
-    EXPECT_EQ(EspeakVoice(engine).OwnWaitAllowanceMs(), c.want_allowance_ms);
+    EXPECT_EQ(EspeakVoice(engine).LongestStallMs(), c.want_stall_ms);
     audio.writes_block = true;
     const std::string text = "Stuck.";
     const uint64_t ticket = engine.Speak(text);

@@ -1,4 +1,7 @@
-#include "common/desktop.h"
+// The system services on Linux: the C library's clock and sleeps, ASCII
+// upper-casing, and message boxes written to stderr or stdout.
+
+#include "front/linux/system_services.h"
 
 #include <time.h>
 
@@ -22,7 +25,7 @@ std::string WithUnixLineEnds(const std::string& text) {
 
 // There are no message boxes on a terminal: an error box becomes one line
 // "title: text" on stderr, any other box its text on stdout.
-class PosixDesktop : public Desktop {
+class PosixSystemServices : public SystemServices {
  public:
   LocalTime Now() override {
     const time_t now = time(nullptr);
@@ -35,8 +38,9 @@ class PosixDesktop : public Desktop {
   // keyword and vowel tests need nothing but a to z.
   void UpperCase(std::string* text) override { UpperCaseAscii(text); }
 
-  void ShowMessageBox(const std::string& text, const std::string& title, uint32_t style) override {
-    if (style & kIconHandBit) {
+  void ShowMessageBox(const std::string& text, const std::string& title,
+                      MessageKind kind) override {
+    if (kind == MessageKind::kError) {
       const std::string line = title + ": " + WithUnixLineEnds(text) + "\n";
       std::fwrite(line.data(), 1, line.size(), stderr);
       std::fflush(stderr);
@@ -64,6 +68,10 @@ class PosixDesktop : public Desktop {
 
 }  // namespace
 
-std::unique_ptr<Desktop> Desktop::Create() { return std::unique_ptr<Desktop>(new PosixDesktop()); }
+std::unique_ptr<SystemServices> MakeLinuxSystemServices() {
+  return std::unique_ptr<SystemServices>(new PosixSystemServices());
+}
+
+std::unique_ptr<SystemServices> SystemServices::Create() { return MakeLinuxSystemServices(); }
 
 }  // namespace voxira

@@ -1,27 +1,27 @@
-#ifndef VOXIRA_TESTS_KIT_FAKE_DESKTOP_H_
-#define VOXIRA_TESTS_KIT_FAKE_DESKTOP_H_
+#ifndef VOXIRA_TESTS_KIT_FAKE_SYSTEM_SERVICES_H_
+#define VOXIRA_TESTS_KIT_FAKE_SYSTEM_SERVICES_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "common/desktop.h"
+#include "common/system_services.h"
 #include "kit/event_log.h"
 
 namespace voxira {
 namespace fakes {
 
-// A desktop that never sleeps and shows no window: its clock is set by the
-// test, its pauses move a count of milliseconds, and its pauses and boxes
-// are written to the log.
-class FakeDesktop : public Desktop {
+// System services that never sleep and show no window: their clock is set
+// by the test, their pauses move a count of milliseconds, and their pauses
+// and boxes are written to the log.
+class FakeSystemServices : public SystemServices {
  public:
   // |log| may be null (see event_log.h).
-  explicit FakeDesktop(EventLog* log) : log_(log) {}
+  explicit FakeSystemServices(EventLog* log) : log_(log) {}
 
   LocalTime Now() override;
   void UpperCase(std::string* text) override;
-  void ShowMessageBox(const std::string& text, const std::string& title, uint32_t style) override;
+  void ShowMessageBox(const std::string& text, const std::string& title, MessageKind kind) override;
   void Pause(int milliseconds) override;
   int64_t Milliseconds() override { return elapsed_ms; }
 
@@ -39,4 +39,4 @@ class FakeDesktop : public Desktop {
 }  // namespace fakes
 }  // namespace voxira
 
-#endif  // VOXIRA_TESTS_KIT_FAKE_DESKTOP_H_
+#endif  // VOXIRA_TESTS_KIT_FAKE_SYSTEM_SERVICES_H_

@@ -1,15 +1,17 @@
-// The Windows desktop: the local clock, the system's ANSI upper-casing, real
-// message boxes and plain sleeps.
+// The system services on Windows: the local clock, the system's ANSI
+// upper-casing, real message boxes and plain sleeps.
 
-#include "common/desktop.h"
+#include "front/win32/system_services.h"
 
 #include <windows.h>
+
+#include "front/win32/message_box_style.h"
 
 namespace voxira {
 
 namespace {
 
-class Win32Desktop : public Desktop {
+class Win32SystemServices : public SystemServices {
  public:
   LocalTime Now() override {
     SYSTEMTIME now;
@@ -34,8 +36,9 @@ class Win32Desktop : public Desktop {
     }
   }
 
-  void ShowMessageBox(const std::string& text, const std::string& title, uint32_t style) override {
-    MessageBoxA(nullptr, text.c_str(), title.c_str(), style);
+  void ShowMessageBox(const std::string& text, const std::string& title,
+                      MessageKind kind) override {
+    MessageBoxA(nullptr, text.c_str(), title.c_str(), MessageBoxStyle(kind));
   }
 
   void Pause(int milliseconds) override { Sleep(static_cast<DWORD>(milliseconds)); }
@@ -53,6 +56,10 @@ class Win32Desktop : public Desktop {
 
 }  // namespace
 
-std::unique_ptr<Desktop> Desktop::Create() { return std::unique_ptr<Desktop>(new Win32Desktop()); }
+std::unique_ptr<SystemServices> MakeWin32SystemServices() {
+  return std::unique_ptr<SystemServices>(new Win32SystemServices());
+}
+
+std::unique_ptr<SystemServices> SystemServices::Create() { return MakeWin32SystemServices(); }
 
 }  // namespace voxira

@@ -1,0 +1,34 @@
+#include "kit/fake_system_services.h"
+
+#include "common/text.h"
+
+namespace voxira {
+namespace fakes {
+
+LocalTime FakeSystemServices::Now() {
+  ++clock_reads;
+  if (!later_times.empty()) {
+    now = later_times.front();
+    later_times.erase(later_times.begin());
+  }
+  return now;
+}
+
+void FakeSystemServices::UpperCase(std::string* text) { UpperCaseAscii(text); }
+
+void FakeSystemServices::ShowMessageBox(const std::string& text, const std::string& title,
+                                        MessageKind kind) {
+  ++boxes;
+  if (log_ == nullptr) return;
+  const char* const what = kind == MessageKind::kError ? "box error " : "box about ";
+  Record(*log_, what, title + " | " + text);
+}
+
+void FakeSystemServices::Pause(int milliseconds) {
+  paused_ms += milliseconds;
+  elapsed_ms += milliseconds;
+  if (log_ != nullptr) Record(*log_, "pause ", milliseconds);
+}
+
+}  // namespace fakes
+}  // namespace voxira

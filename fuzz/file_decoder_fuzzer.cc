@@ -1,17 +1,19 @@
-// The decoding of a file's first bytes and of UTF-16, on any bytes, handed
-// over in pieces of sizes the fuzzer chooses:
+// How a file's start decides its reading, and the decoding that follows, on
+// any bytes, handed over in pieces of sizes the fuzzer chooses:
 //   - the text is the literal decoding of the whole file, however it is cut
-//     into pieces;
-//   - no unit is lost or doubled: the text, turned back into UTF-16, is the
+//     into pieces, and the decision the literal one;
+//   - a file read in the ANSI code page comes out byte for byte;
+//   - any other comes out as well-formed UTF-8, and after a UTF-16 mark no
+//     unit is lost or doubled: the text, turned back into UTF-16, is the
 //     file's units after the mark, each lone surrogate and an odd last byte
-//     as U+FFFD, so that a well-formed file comes back exactly;
-//   - after a UTF-8 mark, and without a mark, the text is the bytes;
-//   - the text of UTF-16 is well-formed UTF-8, and no piece gives more than
-//     three bytes a unit, plus two characters held from the piece before.
+//     as U+FFFD;
+//   - no piece gives more than four bytes of text a byte, and the end no
+//     more than two characters.
 //
 // Input: two bytes seeding the piece sizes, one byte for the largest piece
-// (0: all at once), one byte whose low two bits put a mark before the rest
-// (none, FF FE, FE FF, EF BB BF), then the file's bytes.
+// (0: all at once), one byte whose low three bits put a mark before the rest
+// (none, FF FE, FE FF, EF BB BF, FF FE 00 00, 00 00 FE FF), then the file's
+// bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +22,7 @@
 
 #include "common/utf8.h"
 #include "fuzz_input.h"
+#include "kit/fake_system_services.h"
 #include "oracle.h"
 #include "reader/file_decoder.h"
 
@@ -79,33 +82,50 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);
   Sequence pieces(in.Byte() | static_cast<uint32_t>(in.Byte()) << 8);
   const uint32_t largest = in.Byte();
-  const uint8_t mark = in.Byte() & 3;
+  const uint8_t mark = in.Byte() & 7;
   const std::string body = in.Rest();
-  static const char* const kMarks[] = {"", "\xFF\xFE", "\xFE\xFF", "\xEF\xBB\xBF"};
+  static const std::string kMarks[] = {"",
+                                       "\xFF\xFE",
+                                       "\xFE\xFF",
+                                       "\xEF\xBB\xBF",
+                                       std::string("\xFF\xFE\0\0", 4),
+                                       std::string("\0\0\xFE\xFF", 4),
+                                       "",
+                                       ""};
   const std::string file = kMarks[mark] + body;
 
-  voxira::FileDecoder decoder;
+  voxira::FileDecoder decoder(voxira::fakes::Cp1252Characters());
   std::string text;
   for (size_t at = 0; at < file.size();) {
     size_t n = file.size() - at;
     if (largest != 0 && n > largest) n = 1 + pieces.Below(largest);
     const std::string_view piece = decoder.Decode(std::string_view(file).substr(at, n));
-    if (piece.size() > (n / 2 + 2) * 3 + 3) Fail("a piece gave more text than it can hold");
+    // A piece may give the look's text too, once.
+    const size_t before = at < voxira::FileDecoder::kLookBytes ? at : 0;
+    if (piece.size() > 4 * (n + before + 4)) Fail("a piece gave more text than it can hold");
     text += piece;
     at += n;
   }
+  const bool decided_before_the_end = decoder.decided();
   const std::string_view rest = decoder.Finish();
-  if (rest.size() > 6) Fail("more than two characters were held back");
+  if (decided_before_the_end && rest.size() > 6) {
+    Fail("more than two characters were held back");
+  }
   text += rest;
 
   if (text != LiteralDecodeFile(file)) Fail("the text differs from the literal decoding");
-  if (mark == 1 || mark == 2) {
-    if (UnitsOf(text) != ExpectedUnits(body, mark == 2)) Fail("a unit was lost or doubled");
-  } else if (mark == 3 ||
-             (body.compare(0, 2, "\xFF\xFE") != 0 && body.compare(0, 2, "\xFE\xFF") != 0 &&
-              body.compare(0, 3, "\xEF\xBB\xBF") != 0)) {
-    // After a UTF-8 mark, and in a file without one, every byte stands.
-    if (text != body) Fail("a byte was lost or doubled");
+  if (decoder.text_encoding() != LiteralEncodingOfFile(file)) {
+    Fail("the decision differs from the literal one");
+  }
+  if (decoder.text_encoding() == voxira::TextEncoding::kAnsi) {
+    if (text != file) Fail("a byte of the code page was lost or changed");
+  } else {
+    UnitsOf(text);  // fails unless well-formed
+    // FF FE followed by two zero bytes is the mark of UTF-32.
+    const bool utf16 = mark == 2 || (mark == 1 && body.compare(0, 2, std::string(2, '\0')) != 0);
+    if (utf16 && UnitsOf(text) != ExpectedUnits(body, mark == 2)) {
+      Fail("a unit was lost or doubled");
+    }
   }
   return 0;
 }

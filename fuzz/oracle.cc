@@ -17,6 +17,8 @@ std::vector<std::string> LiteralReadAloud(const std::string& file, oracle::Upper
 
 std::string LiteralDecodeFile(const std::string& file) { return oracle::DecodeFile(file); }
 
+TextEncoding LiteralEncodingOfFile(const std::string& file) { return oracle::EncodingOfFile(file); }
+
 std::string LiteralTextRead(const std::string& file) {
   const std::string text = file.substr(0, file.find('\x1a'));
   std::string read;

@@ -30,9 +30,13 @@ inline const oracle::NamedUpperCasing& UpperCasingFor(unsigned choice) {
   return oracle::kUpperCasings[choice % kCount];
 }
 
-// oracle::DecodeFile: the text the reader makes of a file's bytes, a UTF-8
-// or UTF-16 mark decided from its first bytes; any other file as it stands.
+// oracle::DecodeFile: the text the reader makes of a file's bytes, as its
+// mark or its first 64 KiB decide, with code page 1252 as the ANSI one.
 std::string LiteralDecodeFile(const std::string& file);
+
+// oracle::EncodingOfFile: kAnsi when that text is the file's bytes in the
+// ANSI code page, kUtf8 when it is UTF-8.
+TextEncoding LiteralEncodingOfFile(const std::string& file);
 
 // The text the reading loop builds from |file|, written out plainly: every
 // line (up to the first 0x1A; CR and CR LF end a line, LF does not) behind a

@@ -10,6 +10,7 @@
 
 #include "common/text.h"
 #include "fuzz_input.h"
+#include "kit/fake_system_services.h"
 #include "oracle/upper_casings.h"
 #include "reader/file_reader.h"
 #include "scripted_reading.h"
@@ -31,8 +32,8 @@ inline std::vector<std::string> ReadAloudUpperCased(const std::string& file,
   Sequence sizes(script.seed);
   AddScriptedFile(file, script, &sizes, &files);
   std::vector<std::string> spoken;
-  ReadFileAloud("f.txt", files, upper_case,
-                [&](std::string_view chunk) { spoken.emplace_back(chunk); });
+  ReadFileAloud("f.txt", files, upper_case, fakes::Cp1252Characters(),
+                [&](std::string_view chunk, TextEncoding) { spoken.emplace_back(chunk); });
   if (files.open_files != 0) Fail("the file was left open");
   return spoken;
 }

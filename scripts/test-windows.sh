@@ -6,7 +6,8 @@
 #   - the unit tests of the Win32 platform layer,
 #   - the start-up that runs out of memory, with the program's own runtime
 #     replacements,
-#   - the end-to-end tests of VOXIRA.EXE, with real message boxes.
+#   - the end-to-end tests of VOXIRA.EXE, with real message boxes, and those
+#     of its texts under code page 1251 once more in a Russian locale.
 # Needs what `scripts/setup.sh --tests` installs. Exits non-zero on failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -54,4 +55,15 @@ for tests in tests/unit/voxira_unit_tests.exe tests/wine/voxira_win32_tests.exe 
   echo "== $tests under Wine"
   timeout 900 wine "$build/$tests" </dev/null || status=1
 done
+# Wine takes a process's ANSI code page from its locale.
+echo "== tests/wine/voxira_e2e_tests.exe under code page 1251"
+if ! output=$(LC_ALL=ru_RU.UTF-8 timeout 300 wine "$build/tests/wine/voxira_e2e_tests.exe" \
+  --gtest_filter='*CodePage1251*' </dev/null 2>&1); then
+  status=1
+fi
+echo "$output"
+if grep -q '^\[  SKIPPED \]' <<<"$output"; then
+  echo "the tests under code page 1251 did not get that code page" >&2
+  status=1
+fi
 exit "$status"

@@ -190,8 +190,9 @@ int Chunks(int argc, char** argv) {
   if (MatchesExistingFile(name, *files)) {
     ReadFileAloud(
         name, *files, [&](std::string* text) { services.UpperCase(text); },
-        [&](std::string_view chunk) {
-          SpeakText(chunk, voices, services, speech);
+        AnsiCharactersOf(services),
+        [&](std::string_view chunk, TextEncoding encoding) {
+          SpeakText(chunk, encoding, voices, services, speech);
           PrintEvents(log);
           log.clear();
         });

@@ -62,6 +62,10 @@ class SystemServices {
   // stays the same and a to z always become A to Z.
   virtual void UpperCase(std::string* text) = 0;
 
+  // The character that |byte| (0x80 or above) stands for in the system's
+  // ANSI code page; U+FFFD when it stands for none on its own.
+  virtual char32_t AnsiCharacter(unsigned char byte) = 0;
+
   // Shows a message box of |kind| with no owner and returns when it has
   // been closed.
   virtual void ShowMessageBox(const std::string& text, const std::string& title,

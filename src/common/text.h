@@ -9,6 +9,15 @@
 
 namespace voxira {
 
+// How the bytes of a text are to be read. Every text knows its encoding from
+// where it came from, so that none has to be guessed from its bytes.
+enum class TextEncoding {
+  // The system's own 8-bit text: the ANSI code page on Windows; on POSIX the
+  // bytes as they stand, as the speech library has always read them.
+  kAnsi,
+  kUtf8,
+};
+
 // |c| with a to z upper-cased and every other byte as it is: all that the
 // keyword and vowel tests rely on, where no system upper-casing is used.
 constexpr char UpperCaseAsciiByte(char c) {

@@ -10,13 +10,18 @@
 
 namespace voxira {
 
-// The number of bytes of the UTF-8 sequence that begins at |at| in |text|
-// when it is a well-formed one (no overlong form, no surrogate, nothing past
-// U+10FFFF), else 0. A byte below 0x80 is a sequence of one.
-inline size_t Utf8SequenceAt(std::string_view text, size_t at) {
+// What begins at |at| in |text| as UTF-8: the whole of a well-formed
+// sequence (no overlong form, no surrogate, nothing past U+10FFFF), the
+// front of one that |text| ends inside, or no sequence at all.
+struct Utf8Sequence {
+  size_t length = 0;  // the bytes it has (or needs, when cut); 0 for none
+  bool cut = false;   // |text| ends before its last byte
+};
+
+inline Utf8Sequence Utf8SequenceFrom(std::string_view text, size_t at) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(at);
-  if (lead < 0x80) return 1;
+  if (lead < 0x80) return {1, false};
   size_t length;
   unsigned char low = 0x80;  // the range of the second byte
   unsigned char high = 0xBF;
@@ -31,29 +36,22 @@ inline size_t Utf8SequenceAt(std::string_view text, size_t at) {
     if (lead == 0xF0) low = 0x90;
     if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
   } else {
-    return 0;
+    return {};
   }
-  if (text.size() - at < length) return 0;
-  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+  const size_t have = text.size() - at < length ? text.size() - at : length;
+  if (have >= 2 && (byte(at + 1) < low || byte(at + 1) > high)) return {};
+  for (size_t i = 2; i < have; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return {};
   }
-  return length;
+  return {length, have < length};
 }
 
-// True when |text| is well-formed UTF-8 and holds at least one character
-// beyond ASCII. Such a text is practically never meant as 8-bit text, while
-// pure ASCII reads the same either way: this is how a text is told apart
-// from one in the ANSI code page.
-inline bool IsMultiByteUtf8(std::string_view text) {
-  bool multi_byte = false;
-  for (size_t at = 0; at < text.size();) {
-    const size_t length = Utf8SequenceAt(text, at);
-    if (length == 0) return false;
-    multi_byte = multi_byte || length > 1;
-    at += length;
-  }
-  return multi_byte;
+// The number of bytes of the UTF-8 sequence that begins at |at| in |text|
+// when it is a whole, well-formed one, else 0. A byte below 0x80 is a
+// sequence of one.
+inline size_t Utf8SequenceAt(std::string_view text, size_t at) {
+  const Utf8Sequence sequence = Utf8SequenceFrom(text, at);
+  return sequence.cut ? 0 : sequence.length;
 }
 
 // The longest front of the well-formed UTF-8 |text| that holds at most

@@ -8,8 +8,27 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+
+#include "common/text.h"
 
 namespace voxira {
+
+// The command tail and how its bytes are to be read.
+struct CommandTail {
+  // A tail in the system's own encoding: the ANSI code page on Windows, the
+  // arguments' bytes on POSIX. Not explicit, so that an entry point (or a
+  // test) may hand over the text alone.
+  CommandTail(std::string system_text) : text(std::move(system_text)) {}
+  CommandTail(const char* system_text) : text(system_text) {}
+  CommandTail(std::string tail_text, TextEncoding tail_encoding)
+      : text(std::move(tail_text)), encoding(tail_encoding) {}
+
+  std::string text;
+  // kUtf8 for a Windows tail that the ANSI code page cannot hold: it is
+  // spoken from UTF-8, and a file it names is looked up by its UTF-8 name.
+  TextEncoding encoding = TextEncoding::kAnsi;
+};
 
 // Where the command tail begins in |line|, a Windows command line of bytes
 // or of UTF-16 units, by the rule of ExtractCommandTail: the offset of the

@@ -26,7 +26,7 @@ int32_t RunProgram(const std::function<CommandTail()>& command_tail) {
     services = SystemServices::Create();
     files = FileSystem::Create();
     voices = VoiceFactory::Create();
-    if (tail.is_utf8) files->UseUtf8Names();
+    if (tail.encoding == TextEncoding::kUtf8) files->UseUtf8Names();
   } catch (const std::bad_alloc&) {
     return kStartUpFailed;
   }
@@ -34,7 +34,7 @@ int32_t RunProgram(const std::function<CommandTail()>& command_tail) {
   SpeechState speech;
   int32_t code = 0;
   try {
-    code = RunCommand(tail.text, platform, speech);
+    code = RunCommand(tail, platform, speech);
   } catch (const std::bad_alloc&) {
     // Memory ran out in the middle of the run (a text too large for it):
     // the reading ends there, and the user hears no more, so it is told as

@@ -6,28 +6,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
-#include <utility>
+
+#include "front/command_tail.h"
 
 namespace voxira {
 
 // The process exit code when start-up cannot get its working memory.
 constexpr int32_t kStartUpFailed = 255;
-
-// The command tail and how it is written.
-struct CommandTail {
-  // A tail in the system's own encoding: the ANSI code page on Windows, the
-  // arguments' bytes on POSIX. Not explicit, so that an entry point may hand
-  // over a function that returns the text alone.
-  CommandTail(std::string system_text) : text(std::move(system_text)) {}
-  // A tail in UTF-8 when |utf8|, else as above.
-  CommandTail(std::string tail_text, bool utf8) : text(std::move(tail_text)), is_utf8(utf8) {}
-
-  std::string text;
-  // True for a Windows tail that the ANSI code page cannot hold, carried as
-  // UTF-8: a file it names is looked up by its UTF-8 name.
-  bool is_utf8 = false;
-};
 
 // One run of the program, shared by the entry points: computes the command
 // tail with |command_tail|, gathers the platform's system services, file

@@ -75,23 +75,34 @@ std::string StripQuotes(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+AnsiCharacters AnsiCharactersOf(SystemServices& services) {
+  AnsiCharacters characters;
+  for (size_t i = 0; i < characters.size(); ++i) {
+    characters[i] = services.AnsiCharacter(static_cast<unsigned char>(0x80 + i));
+  }
+  return characters;
+}
+
 void ReadFileThrough(const std::string& name, Platform& platform, SpeechState& speech) {
   ReadFileAloud(
       name, platform.files, [&](std::string* bytes) { platform.services.UpperCase(bytes); },
-      [&](std::string_view chunk) {
-        SpeakText(chunk, platform.voices, platform.services, speech);
+      AnsiCharactersOf(platform.services),
+      [&](std::string_view chunk, TextEncoding encoding) {
+        SpeakText(chunk, encoding, platform.voices, platform.services, speech);
       });
 }
 
-int32_t RunCommand(const std::string& command_tail, Platform& platform, SpeechState& speech) {
-  std::string text = command_tail;
+int32_t RunCommand(const CommandTail& command_tail, Platform& platform, SpeechState& speech) {
+  std::string text = command_tail.text;
+  // The phrases and the greeting are ASCII, which reads the same either way.
+  TextEncoding encoding = command_tail.encoding;
 
   if (IsUsageRequest(text)) {
     ShowAboutBox(platform.services);
     return 0;
   }
 
-  if (!SpeakText({}, platform.voices, platform.services, speech)) {
+  if (!SpeakText({}, TextEncoding::kAnsi, platform.voices, platform.services, speech)) {
     platform.services.ShowMessageBox("Error: no compatible speech engine found.", ErrorTitle(),
                                      MessageKind::kError);
     return 0;
@@ -109,6 +120,7 @@ int32_t RunCommand(const std::string& command_tail, Platform& platform, SpeechSt
 
   if (match != nullptr) {
     text = PhraseFor(*match, platform.services);
+    encoding = TextEncoding::kAnsi;
   } else {
     if (!text.empty() && text.front() == '"' && text.back() == '"') {
       text = StripQuotes(text);
@@ -122,8 +134,9 @@ int32_t RunCommand(const std::string& command_tail, Platform& platform, SpeechSt
   if (text.empty()) {
     platform.services.Pause(kShortPauseMs);
     text = kGreeting;
+    encoding = TextEncoding::kAnsi;
   }
-  SpeakText(text, platform.voices, platform.services, speech);
+  SpeakText(text, encoding, platform.voices, platform.services, speech);
   return 0;
 }
 

@@ -103,7 +103,7 @@ bool MatchesExistingFile(const std::string& text, FileSystem& files) {
 }
 
 void ReadFileAloud(const std::string& name, FileSystem& files, const UpperCaseFunction& upper_case,
-                   const SpeakChunkFunction& speak_chunk) {
+                   const AnsiCharacters& ansi, const SpeakChunkFunction& speak_chunk) {
   const std::string opened_name = files.FrontOfName(name, kMaxOpenedName);
   if (opened_name.find_first_of("*?") != std::string::npos) return;
   std::unique_ptr<OpenFile> file = files.OpenForReading(opened_name);
@@ -115,29 +115,34 @@ void ReadFileAloud(const std::string& name, FileSystem& files, const UpperCaseFu
 
   SentenceCutter cutter(ClassesFor(upper_case));
   // The line and sentence rules read the decoded text: the file's bytes as
-  // they stand, or UTF-8 for a file that begins with a byte-order mark.
-  FileDecoder decoder;
+  // they stand when it is in the ANSI code page, else UTF-8. No chunk comes
+  // before the decoder has decided which.
+  FileDecoder decoder(ansi);
+  const SentenceCutter::ChunkSink speak = [&](std::string_view chunk) {
+    speak_chunk(chunk, decoder.text_encoding());
+  };
   bool size_told = false;
+  const auto feed = [&](std::string_view text) {
+    if (text.empty() || cutter.TextEnded()) return;
+    if (!size_told && file->SizeHint() > 0) {
+      cutter.ExpectFileSize(decoder.TextSizeFor(static_cast<uint64_t>(file->SizeHint())));
+      size_told = true;
+    }
+    cutter.Feed(text, speak);
+  };
   std::unique_ptr<char[]> buffer(new char[kReadSize]);
   while (!cutter.TextEnded()) {
     // A failed read ends the reading like the end of the file; what was read
     // before it is still spoken.
     const int64_t got = file->Read(buffer.get(), kReadSize);
     if (got <= 0) break;
-    const std::string_view text =
-        decoder.Decode(std::string_view(buffer.get(), static_cast<size_t>(got)));
-    if (!size_told && !text.empty() && file->SizeHint() > 0) {
-      cutter.ExpectFileSize(decoder.TextSizeFor(static_cast<uint64_t>(file->SizeHint())));
-      size_told = true;
-    }
-    if (!text.empty()) cutter.Feed(text, speak_chunk);
+    feed(decoder.Decode(std::string_view(buffer.get(), static_cast<size_t>(got))));
   }
-  const std::string_view held_back = decoder.Finish();
-  if (!cutter.TextEnded() && !held_back.empty()) cutter.Feed(held_back, speak_chunk);
-  cutter.Finish(speak_chunk);
+  feed(decoder.Finish());
+  cutter.Finish(speak);
   // Nothing of the file is lost: the text after the last cut is spoken too.
   const std::string_view rest = cutter.Pending();
-  if (!IsBlank(rest)) speak_chunk(rest);
+  if (!IsBlank(rest)) speak(rest);
 }
 
 }  // namespace voxira

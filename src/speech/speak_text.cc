@@ -85,8 +85,8 @@ int64_t MinPollsBeforeGivingUp(size_t length) { return 20 + 2 * static_cast<int6
 
 int64_t BusyLimitMs(size_t length) { return 30000 + 250 * static_cast<int64_t>(length); }
 
-bool SpeakText(std::string_view text, VoiceFactory& voices, SystemServices& services,
-               SpeechState& state) {
+bool SpeakText(std::string_view text, TextEncoding encoding, VoiceFactory& voices,
+               SystemServices& services, SpeechState& state) {
   if (state.engine_failed) return false;
 
   std::unique_ptr<Voice> voice = voices.CreateVoice();
@@ -98,7 +98,7 @@ bool SpeakText(std::string_view text, VoiceFactory& voices, SystemServices& serv
   }
 
   // A failed hand-over goes unnoticed on purpose: the wait below still ends.
-  voice->Speak(text);
+  voice->Speak(text, encoding);
   MakePacingPauses(text, services);
   if (WaitForCompletion(*voice, text.size(), services) == WaitOutcome::kEngineLost) {
     // The text was not heard, and no later voice of this engine would do

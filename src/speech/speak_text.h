@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/system_services.h"
+#include "common/text.h"
 #include "speech/voice.h"
 
 namespace voxira {
@@ -39,14 +40,15 @@ int64_t MinPollsBeforeGivingUp(size_t length);
 // behind it.
 int64_t BusyLimitMs(size_t length);
 
-// Speaks |text| through a voice object of its own and returns when the engine
-// has finished. Returns true when a voice object was created (nothing is said
-// for the empty text); false when none could be, or when the engine failed
-// for good while it spoke or stayed busy past BusyLimitMs. The first such
-// failure shows an error box and sets |state|'s engine_failed; later calls
-// with that state return false at once.
-bool SpeakText(std::string_view text, VoiceFactory& voices, SystemServices& services,
-               SpeechState& state);
+// Speaks |text|, whose bytes are to be read as |encoding| says, through a
+// voice object of its own and returns when the engine has finished. Returns
+// true when a voice object was created (nothing is said for the empty text);
+// false when none could be, or when the engine failed for good while it
+// spoke or stayed busy past BusyLimitMs. The first such failure shows an
+// error box and sets |state|'s engine_failed; later calls with that state
+// return false at once.
+bool SpeakText(std::string_view text, TextEncoding encoding, VoiceFactory& voices,
+               SystemServices& services, SpeechState& state);
 
 // Fails the engine for the rest of the run as SpeakText does when the engine
 // is lost: the error box, unless |state| has failed already, and every later

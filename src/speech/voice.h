@@ -8,6 +8,8 @@
 #include <memory>
 #include <string_view>
 
+#include "common/text.h"
+
 namespace voxira {
 
 // A voice object of the speech engine. Destroying it releases it.
@@ -15,12 +17,13 @@ class Voice {
  public:
   virtual ~Voice() = default;
 
-  // Hands |text| (NUL bytes included) to the engine: as UTF-8 when it is
-  // well-formed UTF-8 with a character beyond ASCII, else as bytes in the
-  // system code page. The engine speaks it in the background: the call
-  // returns at once. The bytes stay the caller's and must outlive the voice
-  // object. Returns false when the call failed.
-  virtual bool Speak(std::string_view text) = 0;
+  // Hands |text| (NUL bytes included), whose bytes are to be read as
+  // |encoding| says, to the engine. Where the engine takes text that ends at
+  // a NUL, a NUL becomes a space, so that nothing after it is lost. The
+  // engine speaks it in the background: the call returns at once. The bytes
+  // stay the caller's and must outlive the voice object. Returns false when
+  // the call failed.
+  virtual bool Speak(std::string_view text, TextEncoding encoding) = 0;
 
   // Waits at most |timeout_ms| for the engine to finish everything handed to
   // it. On success stores in |*finished| whether it has and returns true;

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Files as people write them today are read as the text that was written:
-# UTF-8 with and without its mark, and UTF-16 in either byte order with its
-# mark (as PowerShell writes it), each about as long as espeak-ng's reading
-# of the UTF-8 text, and within a few per cent of VOXIRA's own reading of
-# the UTF-8 file. Files in an 8-bit code page (cp1252, cp1251) are still
-# read as their bytes stand, as espeak-ng reads those same bytes.
+# UTF-8 with and without its mark (and with quotes of code page 1252 pasted
+# in), UTF-16 in either byte order with its mark (as PowerShell writes it)
+# and without, and UTF-32 in either order with its mark, each about as long
+# as espeak-ng's reading of the UTF-8 text, and within a few per cent of
+# VOXIRA's own reading of the UTF-8 file. Files in an 8-bit code page
+# (cp1252, cp1251) are still read as their bytes stand, as espeak-ng reads
+# those same bytes.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR/../lib
 source "$(dirname "$0")/../lib/harness.sh"
@@ -19,6 +21,11 @@ TEXT
 printf '\xef\xbb\xbf' | cat - utf8.txt >utf8-mark.txt
 { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE utf8.txt; } >utf16le.txt
 { printf '\xfe\xff'; iconv -f UTF-8 -t UTF-16BE utf8.txt; } >utf16be.txt
+iconv -f UTF-8 -t UTF-16LE utf8.txt >utf16le-bare.txt
+iconv -f UTF-8 -t UTF-16BE utf8.txt >utf16be-bare.txt
+{ printf '\xff\xfe\x00\x00'; iconv -f UTF-8 -t UTF-32LE utf8.txt; } >utf32le.txt
+{ printf '\x00\x00\xfe\xff'; iconv -f UTF-8 -t UTF-32BE utf8.txt; } >utf32be.txt
+LC_ALL=C sed 's/\xe2\x80\x9c/\x93/; s/\xe2\x80\x9d/\x94/' utf8.txt >utf8-pasted.txt
 iconv -f UTF-8 -t CP1252 utf8.txt >cp1252.txt
 printf 'Привет, мир. Как дела сегодня?\n' | iconv -f UTF-8 -t CP1251 >cp1251.txt
 # Half a unit at the end becomes U+FFFD, read as espeak-ng reads that
@@ -33,6 +40,11 @@ cases=(
   "utf8-mark.txt|utf8.txt|yes"
   "utf16le.txt|utf8.txt|yes"
   "utf16be.txt|utf8.txt|yes"
+  "utf16le-bare.txt|utf8.txt|yes"
+  "utf16be-bare.txt|utf8.txt|yes"
+  "utf32le.txt|utf8.txt|yes"
+  "utf32be.txt|utf8.txt|yes"
+  "utf8-pasted.txt|utf8.txt|yes"
   "utf16-odd.txt|utf16-odd-read.txt|no"
   "cp1252.txt|cp1252.txt|no"
   "cp1251.txt|cp1251.txt|no"

@@ -1,5 +1,6 @@
 #include "kit/fake_system_services.h"
 
+#include "common/cp1252.h"
 #include "common/text.h"
 
 namespace voxira {
@@ -16,6 +17,8 @@ LocalTime FakeSystemServices::Now() {
 
 void FakeSystemServices::UpperCase(std::string* text) { UpperCaseAscii(text); }
 
+char32_t FakeSystemServices::AnsiCharacter(unsigned char byte) { return Cp1252Character(byte); }
+
 void FakeSystemServices::ShowMessageBox(const std::string& text, const std::string& title,
                                         MessageKind kind) {
   ++boxes;
@@ -28,6 +31,14 @@ void FakeSystemServices::Pause(int milliseconds) {
   paused_ms += milliseconds;
   elapsed_ms += milliseconds;
   if (log_ != nullptr) Record(*log_, "pause ", milliseconds);
+}
+
+AnsiCharacters Cp1252Characters() {
+  AnsiCharacters characters;
+  for (size_t i = 0; i < characters.size(); ++i) {
+    characters[i] = Cp1252Character(static_cast<unsigned char>(0x80 + i));
+  }
+  return characters;
 }
 
 }  // namespace fakes

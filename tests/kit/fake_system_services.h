@@ -7,6 +7,7 @@
 
 #include "common/system_services.h"
 #include "kit/event_log.h"
+#include "reader/file_decoder.h"
 
 namespace voxira {
 namespace fakes {
@@ -21,6 +22,8 @@ class FakeSystemServices : public SystemServices {
 
   LocalTime Now() override;
   void UpperCase(std::string* text) override;
+  // Code page 1252.
+  char32_t AnsiCharacter(unsigned char byte) override;
   void ShowMessageBox(const std::string& text, const std::string& title, MessageKind kind) override;
   void Pause(int milliseconds) override;
   int64_t Milliseconds() override { return elapsed_ms; }
@@ -35,6 +38,9 @@ class FakeSystemServices : public SystemServices {
  private:
   EventLog* log_;
 };
+
+// Code page 1252 as the file reader takes it: the fake system services' code page.
+AnsiCharacters Cp1252Characters();
 
 }  // namespace fakes
 }  // namespace voxira

@@ -28,11 +28,14 @@ class FakeVoice : public Voice {
     Log("release");
   }
 
-  bool Speak(std::string_view text) override {
+  bool Speak(std::string_view text, TextEncoding encoding) override {
     if (factory_->log_ != nullptr) Record(*factory_->log_, "speak ", text);
     ++factory_->texts;
     factory_->text_bytes += text.size();
-    if (factory_->keep_texts) factory_->spoken.emplace_back(text);
+    if (factory_->keep_texts) {
+      factory_->spoken.emplace_back(text);
+      factory_->encodings.push_back(encoding);
+    }
     return !factory_->script.speak_fails;
   }
 

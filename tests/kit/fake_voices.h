@@ -42,6 +42,7 @@ class FakeVoiceFactory : public VoiceFactory {
   // Every text handed to Speak, in order; with keep_texts false only their
   // number and length are counted, for readings too long to keep.
   std::vector<std::string> spoken;
+  std::vector<TextEncoding> encodings;  // the encoding each was handed over with
   bool keep_texts = true;
   int texts = 0;
   uint64_t text_bytes = 0;

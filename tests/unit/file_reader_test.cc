@@ -51,8 +51,8 @@ class FileReaderTest : public ::testing::Test {
     FakePlatform f;
     f.files.AddFile("f.txt", contents).max_read = max_read;
     Chunks spoken;
-    ReadFileAloud("f.txt", f.files, upper_case,
-                  [&](std::string_view chunk) { spoken.emplace_back(chunk); });
+    ReadFileAloud("f.txt", f.files, upper_case, fakes::Cp1252Characters(),
+                  [&](std::string_view chunk, TextEncoding) { spoken.emplace_back(chunk); });
     EXPECT_EQ(f.files.open_files, 0);
     return spoken;
   }
@@ -203,9 +203,10 @@ TEST_F(FileReaderTest, UnavailableSpeechDoesNotStopTheReading) {
   std::vector<bool> results;
   ReadFileAloud(
       "f.txt", fake.files, [&](std::string* text) { fake.services.UpperCase(text); },
-      [&](std::string_view chunk) {
+      fakes::Cp1252Characters(),
+      [&](std::string_view chunk, TextEncoding encoding) {
         handed.emplace_back(chunk);
-        results.push_back(SpeakText(chunk, fake.voices, fake.services, fake.speech));
+        results.push_back(SpeakText(chunk, encoding, fake.voices, fake.services, fake.speech));
       });
   // Every chunk is still cut and handed over, and the whole file is read.
   EXPECT_EQ(handed, (Chunks{"\r\nOne.", " Two.", "\r\nThree."}));

@@ -166,6 +166,47 @@ TEST_F(RunCommandTest, TailNamingAFileReadsItInsteadOfSpeakingIt) {
                       "release", "close my notes.txt"}));
 }
 
+// Every text reaches the voice with the encoding it is known to have, never
+// one guessed from its bytes: the tail's own, the program's ASCII for its
+// phrases and greeting, a file's as its start decides.
+TEST_F(RunCommandTest, EveryTextCarriesItsEncodingToTheVoice) {
+  constexpr TextEncoding kAnsi = TextEncoding::kAnsi;
+  constexpr TextEncoding kUtf8 = TextEncoding::kUtf8;
+  struct Case {
+    const char* name;
+    CommandTail tail;
+    std::vector<std::string> spoken;
+    std::vector<TextEncoding> encodings;
+  } cases[] = {
+      // C9 92 happens to be UTF-8, and is still the code page's "É’".
+      {"ANSI that looks like UTF-8", "REN\xC9\x92S BAR", {"REN\xC9\x92S BAR"}, {kAnsi}},
+      {"a UTF-8 tail", CommandTail("Привет", kUtf8), {"Привет"}, {kUtf8}},
+      {"a UTF-8 tail that is a keyword",
+       CommandTail("date", kUtf8),
+       {"Today is 03-09-2026"},
+       {kAnsi}},
+      {"an empty UTF-8 tail", CommandTail("", kUtf8), {kTheGreeting}, {kAnsi}},
+      // The pasted quotes come out as the code page's.
+      {"a file in UTF-8", "utf8.txt", {"\r\nCafé “ok”."}, {kUtf8}},
+      {"a file in the code page", "ansi.txt", {"\r\nJOS\xC9\x92S.", " Caf\xE9."}, {kAnsi, kAnsi}},
+      {"a file in UTF-16 named by a UTF-8 tail",
+       CommandTail("utf16.txt", kUtf8),
+       {"\r\nok"},
+       {kUtf8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform f;
+    f.services.now = fake.services.now;
+    f.files.AddFile("utf8.txt", "Caf\xC3\xA9 \x93ok\x94.");
+    f.files.AddFile("ansi.txt", "JOS\xC9\x92S. Caf\xE9.");
+    f.files.AddFile("utf16.txt", std::string("\xFF\xFEo\0k\0", 6));
+    RunCommand(c.tail, f.platform, f.speech);
+    EXPECT_EQ(f.voices.spoken, c.spoken);
+    EXPECT_EQ(f.voices.encodings, c.encodings);
+  }
+}
+
 TEST_F(RunCommandTest, FileThatCannotBeOpenedSpeaksNothing) {
   fake.files.AddFile("locked.txt", "Secret.").can_open = false;
   RunCommand("locked.txt", fake.platform, fake.speech);

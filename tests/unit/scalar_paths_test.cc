@@ -11,7 +11,6 @@
 
 #include "oracle/upper_casings.h"
 #include "reader/char_classes.h"
-#include "reader/file_decoder.h"
 #include "reader/file_reader.h"
 #include "reader/simd_bytes.h"
 #include "reader/terminator_scanner.h"
@@ -144,46 +143,6 @@ TEST(ScalarPathTest, TerminatorScannerJudgesAlikeOnBothPaths) {
       }
     });
   }
-}
-
-// UTF-16 made of |text|'s bytes as units: ASCII runs with the odd unit
-// beyond them, surrogates among them for the alphabets that have high bytes.
-std::string Utf16Of(const std::string& text, bool big_endian) {
-  std::string file = big_endian ? "\xFE\xFF" : "\xFF\xFE";
-  for (const char c : text) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    // Bytes up to 0xBF are units of their own value, so that some are just
-    // beyond ASCII; those above become units further beyond, and from 0xF0
-    // on high and low surrogates, in pairs or alone.
-    const unsigned unit = b < 0xC0 ? b : b < 0xF0 ? b * 7u : 0xD800 + (b & 0x0Fu) * 0x80;
-    const char high = static_cast<char>(unit >> 8);
-    const char low = static_cast<char>(unit & 0xFF);
-    file += big_endian ? high : low;
-    file += big_endian ? low : high;
-  }
-  return file;
-}
-
-std::string Decode(const std::string& file, Path path, size_t piece) {
-  FileDecoder decoder(path);
-  std::string text;
-  for (size_t at = 0; at < file.size(); at += piece) {
-    text += decoder.Decode(std::string_view(file).substr(at, piece));
-  }
-  return text + std::string(decoder.Finish());
-}
-
-TEST(ScalarPathTest, Utf16DecodesAlikeOnBothPaths) {
-  ForGeneratedBytes([](const char* data, size_t size) {
-    const std::string text(data, size);
-    for (const bool big_endian : {false, true}) {
-      const std::string file = Utf16Of(text, big_endian) + (size % 3 == 0 ? "x" : "");
-      for (const size_t piece : {size_t{1}, size_t{33}, file.size()}) {
-        ASSERT_EQ(Decode(file, Path::kFast, piece), Decode(file, Path::kScalar, piece))
-            << (big_endian ? "big" : "little") << "-endian, pieces of " << piece;
-      }
-    }
-  });
 }
 
 }  // namespace

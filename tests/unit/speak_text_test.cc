@@ -23,7 +23,7 @@ std::string Repeat(const std::string& text, int times) {
 class SpeakTextTest : public ::testing::Test {
  protected:
   bool Speak(const std::string& text) {
-    return SpeakText(text, fake.voices, fake.services, fake.speech);
+    return SpeakText(text, TextEncoding::kAnsi, fake.voices, fake.services, fake.speech);
   }
 
   int Count(const std::string& event) const {
@@ -65,7 +65,7 @@ TEST_F(SpeakTextTest, PacingPausesFollowTheLineEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
     FakePlatform f;
-    SpeakText(c.text, f.voices, f.services, f.speech);
+    SpeakText(c.text, TextEncoding::kAnsi, f.voices, f.services, f.speech);
     EventLog want{"create", "speak " + c.text};
     for (int i = 0; i < c.pacing_pauses; ++i) want.push_back("pause 10");
     want.insert(want.end(), {"pause 100", "poll 100", "release"});
@@ -95,7 +95,7 @@ TEST_F(SpeakTextTest, PacingPausesAgreeWithAPlainCountOnGeneratedTexts) {
     const bool ends_with_pair = text.size() >= 2 && text.substr(text.size() - 2) == "\r\n";
     SCOPED_TRACE(testing::PrintToString(text));
     FakePlatform f;
-    SpeakText(text, f.voices, f.services, f.speech);
+    SpeakText(text, TextEncoding::kAnsi, f.voices, f.services, f.speech);
     EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "pause 10"), pairs + (ends_with_pair ? 0 : 1));
   }
 }
@@ -132,7 +132,7 @@ TEST_F(SpeakTextTest, GivesUpOnFailingPollsOnlyAfterTimeEnoughForTheText) {
     SCOPED_TRACE(c.text.size());
     FakePlatform f;
     f.voices.script.polls_fail = true;
-    EXPECT_TRUE(SpeakText(c.text, f.voices, f.services, f.speech));
+    EXPECT_TRUE(SpeakText(c.text, TextEncoding::kAnsi, f.voices, f.services, f.speech));
     EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "poll 100"), c.polls);
     EXPECT_EQ(f.log.back(), "release");
     EXPECT_FALSE(f.speech.engine_failed);
@@ -160,7 +160,7 @@ TEST_F(SpeakTextTest, GivesUpOnlyAfterTwentyFailedPollsInARow) {
     FakePlatform f;
     f.voices.script.poll_answers = c.answers;
     f.voices.script.polls_fail = true;
-    EXPECT_TRUE(SpeakText("Hello", f.voices, f.services, f.speech));
+    EXPECT_TRUE(SpeakText("Hello", TextEncoding::kAnsi, f.voices, f.services, f.speech));
     EXPECT_EQ(f.voices.polls, c.polls);
     EXPECT_EQ(f.log.back(), "release");
     EXPECT_FALSE(f.speech.engine_failed);
@@ -191,7 +191,7 @@ TEST_F(SpeakTextTest, AVoiceBusyPastThirtySecondsAndAQuarterSecondAByteIsHung) {
     f.voices.script.poll_ms = c.poll_ms;
     const std::string text(c.length, 'a');
     const int64_t before_wait = 10;  // the one pacing pause
-    EXPECT_FALSE(SpeakText(text, f.voices, f.services, f.speech));
+    EXPECT_FALSE(SpeakText(text, TextEncoding::kAnsi, f.voices, f.services, f.speech));
     EXPECT_EQ(f.voices.polls, c.polls);
     EXPECT_EQ(f.services.elapsed_ms - before_wait, c.elapsed_ms);
     EXPECT_TRUE(f.speech.engine_failed);
@@ -200,7 +200,7 @@ TEST_F(SpeakTextTest, AVoiceBusyPastThirtySecondsAndAQuarterSecondAByteIsHung) {
     ASSERT_GE(f.log.size(), 2u);
     EXPECT_EQ(f.log[f.log.size() - 2], "release");
     EXPECT_EQ(f.log.back(), "box error VOXIRA ERROR | Speech engine failed to initialize!");
-    EXPECT_FALSE(SpeakText("Next", f.voices, f.services, f.speech));
+    EXPECT_FALSE(SpeakText("Next", TextEncoding::kAnsi, f.voices, f.services, f.speech));
     EXPECT_EQ(f.voices.created, 1);
     EXPECT_EQ(f.log.back(), "box error VOXIRA ERROR | Speech engine failed to initialize!");
   }

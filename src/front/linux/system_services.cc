@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "common/cp1252.h"
+#include "common/system_services.h"
+
 namespace voxira {
 
 namespace {
@@ -37,6 +40,10 @@ class PosixSystemServices : public SystemServices {
   // ASCII only: the speech library changes the process's LC_CTYPE, and the
   // keyword and vowel tests need nothing but a to z.
   void UpperCase(std::string* text) override { UpperCaseAscii(text); }
+
+  // There is no ANSI code page here: a byte that is not UTF-8 in a UTF-8
+  // file is most likely text pasted in from a Western Windows system.
+  char32_t AnsiCharacter(unsigned char byte) override { return Cp1252Character(byte); }
 
   void ShowMessageBox(const std::string& text, const std::string& title,
                       MessageKind kind) override {

@@ -56,7 +56,7 @@ voxira::CommandTail CommandTailOfProcess() {
   if (Narrow(tail, CP_ACP, &ansi) && GivesBack(ansi, tail)) return voxira::CommandTail(ansi);
   std::string utf8;
   Narrow(tail, CP_UTF8, &utf8);
-  return voxira::CommandTail(utf8, true);
+  return voxira::CommandTail(utf8, voxira::TextEncoding::kUtf8);
 }
 
 }  // namespace

@@ -36,6 +36,15 @@ class Win32SystemServices : public SystemServices {
     }
   }
 
+  char32_t AnsiCharacter(unsigned char byte) override {
+    const char single = static_cast<char>(byte);
+    wchar_t wide[2] = {};
+    // A lead byte of a double-byte code page is no character on its own:
+    // the conversion refuses it.
+    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &single, 1, wide, 2) != 1) return 0xFFFD;
+    return wide[0] >= 0xD800 && wide[0] <= 0xDFFF ? 0xFFFD : wide[0];
+  }
+
   void ShowMessageBox(const std::string& text, const std::string& title,
                       MessageKind kind) override {
     MessageBoxA(nullptr, text.c_str(), title.c_str(), MessageBoxStyle(kind));

@@ -26,7 +26,10 @@ class EspeakVoice : public Voice {
   EspeakVoice(const EspeakVoice&) = delete;
   EspeakVoice& operator=(const EspeakVoice&) = delete;
 
-  bool Speak(std::string_view text) override {
+  // The library tells UTF-8 from other bytes itself, and the text of a file
+  // that is not in the ANSI code page comes as well-formed UTF-8: the
+  // encoding adds nothing here. A NUL becomes a space on the way.
+  bool Speak(std::string_view text, TextEncoding) override {
     if (text.empty()) return true;
     const uint64_t ticket = engine_.Speak(text);
     if (ticket == 0) {

@@ -8,10 +8,11 @@
 #include <sapi.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 #include <string_view>
 
-#include "common/utf8.h"
+#include "common/text.h"
 #include "common/win32/com.h"
 #include "speech/voice.h"
 #include "speech/win32/variant_number.h"
@@ -32,14 +33,13 @@ constexpr OLECHAR kWaitUntilDoneMember[] = L"WAITUNTILDONE";
 // Speak's flags, as a double: return at once and speak in the background.
 constexpr double kSpeakAsync = 1.0;
 
-// The whole of |text|, NUL bytes included, converted to UTF-16: from UTF-8
-// when it is well-formed UTF-8 with a character beyond ASCII (a file or a
-// tail written today), else from the ANSI code page, as every text that
-// code page holds always was. A text that does not convert becomes the
-// empty string.
-Bstr WideFromText(std::string_view text) {
+// The whole of |text| converted to UTF-16 from |encoding|, as a string the
+// engine reads to its end: it takes text that ends at a NUL, so each NUL
+// becomes a space rather than cutting off what follows. A text that does
+// not convert becomes the empty string.
+Bstr WideFromText(std::string_view text, TextEncoding encoding) {
   if (!text.empty() && text.size() <= static_cast<size_t>(INT_MAX)) {
-    const bool utf8 = IsMultiByteUtf8(text);
+    const bool utf8 = encoding == TextEncoding::kUtf8;
     // MB_PRECOMPOSED is refused for UTF-8, which takes no flags.
     const UINT code_page = utf8 ? CP_UTF8 : CP_ACP;
     const DWORD flags = utf8 ? 0 : MB_PRECOMPOSED;
@@ -50,6 +50,8 @@ Bstr WideFromText(std::string_view text) {
       Bstr wide(SysAllocStringByteLen(nullptr, static_cast<UINT>(units) * sizeof(OLECHAR)));
       if (wide.get() != nullptr &&
           MultiByteToWideChar(code_page, flags, text.data(), bytes, wide.get(), units) == units) {
+        OLECHAR* const begin = wide.get();
+        std::replace(begin, begin + units, OLECHAR{0}, OLECHAR{' '});
         return wide;
       }
     }
@@ -94,9 +96,9 @@ class SapiVoice : public Voice {
  public:
   explicit SapiVoice(ComPtr<IDispatch> engine) : engine_(std::move(engine)) {}
 
-  bool Speak(std::string_view text) override {
+  bool Speak(std::string_view text, TextEncoding encoding) override {
     ReversedArguments<2> args;
-    args.Set(0, Variant::FromString(WideFromText(text)));
+    args.Set(0, Variant::FromString(WideFromText(text, encoding)));
     args.Set(1, Variant::FromDouble(kSpeakAsync));
     return CallMethod(kSpeakMember, args.Parameters(), nullptr);
   }

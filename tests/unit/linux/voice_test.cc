@@ -17,7 +17,7 @@ class VoiceTest : public EngineFixture {};
 TEST_F(VoiceTest, AVoiceOnAFailedEngineRefusesItsTextAndItsWaitFails) {
   ASSERT_EQ(engine.Start([] { return false; }), StartResult::kFailed);
   EspeakVoice voice(engine);
-  EXPECT_FALSE(voice.Speak("Hello."));
+  EXPECT_FALSE(voice.Speak("Hello.", TextEncoding::kAnsi));
   bool finished = false;
   EXPECT_FALSE(voice.WaitUntilDone(100, &finished));
   EXPECT_FALSE(finished);
@@ -29,19 +29,19 @@ TEST_F(VoiceTest, AVoiceOnAFailedEngineRefusesItsTextAndItsWaitFails) {
 TEST_F(VoiceTest, AVoiceRefusesTextsOnceTheOutputIsGoneForGood) {
   Start();
   EspeakVoice voice(engine);
-  ASSERT_TRUE(voice.Speak("Hello."));
+  ASSERT_TRUE(voice.Speak("Hello.", TextEncoding::kAnsi));
   bool finished = false;
   ASSERT_TRUE(voice.WaitUntilDone(10000, &finished));
   ASSERT_TRUE(finished);
   audio.failed_opens_left = -1;
   audio.writes_before_break = 0;
-  ASSERT_TRUE(voice.Speak("Broken."));
+  ASSERT_TRUE(voice.Speak("Broken.", TextEncoding::kAnsi));
   finished = false;
   while (voice.WaitUntilDone(10000, &finished) && !finished) {
   }
   EXPECT_FALSE(finished);
   EXPECT_TRUE(voice.EngineLost());
-  EXPECT_FALSE(voice.Speak("Later."));
+  EXPECT_FALSE(voice.Speak("Later.", TextEncoding::kAnsi));
   EXPECT_FALSE(voice.WaitUntilDone(100, &finished));
   EXPECT_FALSE(finished);
 }

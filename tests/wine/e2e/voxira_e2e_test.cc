@@ -12,6 +12,7 @@
 #include "common/utf16_file.h"
 #include "e2e_support.h"
 #include "oracle/about_text.h"
+#include "oracle/literal_decoder.h"
 
 namespace voxira_e2e {
 namespace {
@@ -428,6 +429,118 @@ TEST_F(VoxiraTest, FilesAreReadInTheEncodingTheirFirstBytesName) {
     ExpectCleanEnd(run);
     EXPECT_TRUE(run.boxes.empty());
     EXPECT_EQ(SpokenTexts(VoiceLog()), c.spoken);
+  }
+}
+
+// What the voice gets is the text as written: a tail in the ANSI code page
+// is converted from it even where its bytes happen to be UTF-8, and a file
+// is read as its start decides, every chunk alike. Under code page 1252,
+// which this suite runs with.
+TEST_F(VoxiraTest, TailsAndFilesReachTheVoiceAsWritten) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is " << GetACP();
+  struct Tail {
+    const char* name;
+    std::string tail;
+    std::wstring spoken;
+  };
+  const Tail tails[] = {
+      // C9 92, C9 97 and C9 A0 are also well-formed UTF-8 ("ɒ", "ɗ", "ɠ").
+      {"an apostrophe after a capital", "REN\xC9\x92S BAR IS OPEN",
+       L"REN\u00c9\u2019S BAR IS OPEN"},
+      {"a dash after a capital", "CAF\xC9\x97OPEN NOW", L"CAF\u00c9\u2014OPEN NOW"},
+      {"a no-break space after a capital", "OL\xC9\xA0!", L"OL\u00c9\u00a0!"},
+  };
+  for (const Tail& c : tails) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun run = RunProgram(QuotedCommand(" " + c.tail));
+    ExpectCleanEnd(run);
+    EXPECT_EQ(SpokenTexts(VoiceLog()), std::vector<std::string>{BstrOfWide(c.spoken)});
+  }
+
+  const std::string russian = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";  // Привет
+  struct File {
+    const char* name;
+    std::string contents;
+    std::vector<std::wstring> spoken;
+  };
+  const File files[] = {
+      {"UTF-8 with one bad byte",
+       "Caf\xC3\xA9 one, bad \xFF two, caf\xC3\xA9 three.",
+       {L"\r\nCaf\u00e9 one, bad \u00ff two, caf\u00e9 three."}},
+      {"UTF-8 with quotes of code page 1252",
+       "The \x93quoted\x94 caf\xC3\xA9 two.",
+       {L"\r\nThe \u201cquoted\u201d caf\u00e9 two."}},
+      {"UTF-8 cut off inside its last character",
+       "Na\xC3\xAFve caf\xC3",
+       {L"\r\nNa\u00efve caf\uFFFD"}},
+      {"UTF-8 with its mark and a bad byte",
+       "\xEF\xBB\xBF"
+       "Caf\xC3\xA9 \xFF two.",
+       {L"\r\nCaf\u00e9 \u00ff two."}},
+      // No word of it has an ASCII vowel, so the whole file is one chunk.
+      {"Russian UTF-8 with one bad byte",
+       russian + " \xFF " + russian + "\r\n" + russian,
+       {L"\r\n\u041f\u0440\u0438\u0432\u0435\u0442 \u00ff \u041f\u0440\u0438\u0432\u0435\u0442"
+        L"\r\n\u041f\u0440\u0438\u0432\u0435\u0442"}},
+      {"code page 1252 with a pair that is UTF-8",
+       "Welcome to JOS\xC9\x92S. Caf\xE9 is open.",
+       {L"\r\nWelcome to JOS\u00c9\u2019S.", L" Caf\u00e9 is open."}},
+      {"UTF-32LE with its mark",
+       voxira::oracle::Utf32File(U"Caf\u00e9 \U0001F600 ok.", false),
+       {L"\r\nCaf\u00e9 \xD83D\xDE00 ok."}},
+      {"UTF-32BE with its mark",
+       voxira::oracle::Utf32File(U"Caf\u00e9 \U0001F600 ok.", true),
+       {L"\r\nCaf\u00e9 \xD83D\xDE00 ok."}},
+      {"UTF-16LE without a mark",
+       voxira::oracle::Utf16File(u"Caf\u00e9 \u2014 \u201cok\u201d costs \u20ac5 today.", false,
+                                 false),
+       {L"\r\nCaf\u00e9 \u2014 \u201cok\u201d costs \u20ac5 today."}},
+      {"UTF-16BE without a mark",
+       voxira::oracle::Utf16File(u"Caf\u00e9 \u2014 \u201cok\u201d costs \u20ac5 today.", true,
+                                 false),
+       {L"\r\nCaf\u00e9 \u2014 \u201cok\u201d costs \u20ac5 today."}},
+      // The engine takes a text up to its first NUL: a space stands in.
+      {"a NUL",
+       std::string("One two three. Four\0 five six.", 30),
+       {L"\r\nOne two three.", L" Four  five six."}},
+      {"a NUL in UTF-16",
+       voxira_wine::Utf16File(std::wstring(L"Four\0 five six.", 15), false),
+       {L"\r\nFour  five six."}},
+  };
+  const std::string path = WorkFolder() + "as written.txt";
+  for (const File& c : files) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(path, c.contents);
+    const ProgramRun run = RunProgram(QuotedCommand(" \"" + path + "\""));
+    ExpectCleanEnd(run);
+    EXPECT_TRUE(run.boxes.empty());
+    std::vector<std::string> spoken;
+    for (const std::wstring& text : c.spoken) spoken.push_back(BstrOfWide(text));
+    EXPECT_EQ(SpokenTexts(VoiceLog()), spoken);
+  }
+}
+
+// The same for tails under code page 1251: scripts/test-windows.sh runs
+// these tests once more in a Russian locale.
+TEST_F(VoxiraTest, TailsUnderCodePage1251ReachTheVoiceAsTyped) {
+  if (GetACP() != 1251) GTEST_SKIP() << "the ANSI code page is " << GetACP();
+  struct Tail {
+    const char* name;
+    std::string tail;
+    std::wstring spoken;
+  };
+  const Tail tails[] = {
+      // CD B3 and C5 A8 are also well-formed UTF-8 ("ͳ", "Ũ").
+      {"Ukrainian", "\xCD\xB3", L"\u041d\u0456"},
+      {"Russian", "\xC5\xA8", L"\u0415\u0401"},
+      {"a sentence", "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0.",
+       L"\u041f\u0440\u0438\u0432\u0435\u0442, \u043c\u0438\u0440."},
+  };
+  for (const Tail& c : tails) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun run = RunProgram(QuotedCommand(" " + c.tail));
+    ExpectCleanEnd(run);
+    EXPECT_EQ(SpokenTexts(VoiceLog()), std::vector<std::string>{BstrOfWide(c.spoken)});
   }
 }
 

@@ -210,7 +210,7 @@ std::unique_ptr<Voice> VoiceOn(RecordingEngine& engine) {
 TEST(SapiVoiceTest, SpeakLooksUpSpeakAndPassesFlagsFirstTextSecond) {
   RecordingEngine engine;
   std::unique_ptr<Voice> voice = VoiceOn(engine);
-  EXPECT_TRUE(voice->Speak("Hello world"));
+  EXPECT_TRUE(voice->Speak("Hello world", TextEncoding::kAnsi));
 
   ASSERT_EQ(engine.lookups.size(), 1u);
   EXPECT_TRUE(engine.lookups[0].iid_null);
@@ -233,24 +233,34 @@ TEST(SapiVoiceTest, SpeakLooksUpSpeakAndPassesFlagsFirstTextSecond) {
   EXPECT_TRUE(call.bad_argument_slot);
 }
 
-TEST(SapiVoiceTest, SpeakConvertsTheWholeText) {
+// The text is converted from the encoding it comes with, never from one
+// guessed from its bytes, and as a whole: a NUL, which would end it for the
+// engine, becomes a space.
+TEST(SapiVoiceTest, SpeakConvertsTheWholeTextFromItsEncoding) {
+  constexpr TextEncoding kAnsi = TextEncoding::kAnsi;
+  constexpr TextEncoding kUtf8 = TextEncoding::kUtf8;
   struct Case {
     const char* name;
     std::string text;
+    TextEncoding encoding;
     std::wstring want;
     bool western;  // holds for the Western European code page only
   };
   const Case cases[] = {
-      {"plain", "Hi", L"Hi", false},
-      {"NUL bytes do not end it", std::string("A\0B\0", 4), std::wstring(L"A\0B\0", 4), false},
-      {"line ends", "A\r\nB", L"A\r\nB", false},
-      {"8-bit bytes", "\xE9t\xE9", L"\x00E9t\x00E9", true},
+      {"plain", "Hi", kAnsi, L"Hi", false},
+      {"NUL bytes do not end it", std::string("A\0B\0", 4), kAnsi, L"A B ", false},
+      {"NUL bytes in UTF-8", std::string("\xC3\xA9\0B", 4), kUtf8, L"\x00E9 B", false},
+      {"line ends", "A\r\nB", kAnsi, L"A\r\nB", false},
+      {"8-bit bytes", "\xE9t\xE9", kAnsi, L"\x00E9t\x00E9", true},
+      {"8-bit bytes that are also UTF-8", "REN\xC9\x92S", kAnsi, L"REN\x00C9\x2019S", true},
+      {"UTF-8", "\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80", kUtf8, L"\x00E9t\x00E9 \xD83D\xDE00", false},
+      {"ASCII as UTF-8", "Hi", kUtf8, L"Hi", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.western && GetACP() != 1252) continue;
     RecordingEngine engine;
-    VoiceOn(engine)->Speak(c.text);
+    VoiceOn(engine)->Speak(c.text, c.encoding);
     ASSERT_EQ(engine.calls.size(), 1u);
     EXPECT_EQ(engine.calls[0].text, c.want);
   }
@@ -304,7 +314,7 @@ TEST(SapiVoiceTest, FailedLookupsAndCallsAreReportedAsFailures) {
     bool finished = true;
     EXPECT_FALSE(voice->WaitUntilDone(100, &finished));
     EXPECT_TRUE(finished) << "left untouched";
-    EXPECT_FALSE(voice->Speak("Hello"));
+    EXPECT_FALSE(voice->Speak("Hello", TextEncoding::kAnsi));
     EXPECT_EQ(engine.calls.size(), 2 * c.calls);
   }
 }

@@ -34,46 +34,55 @@ bool SaysNothing(std::string_view text) {
 // Reads a pipe aloud by the reading rules, as its text comes. Where the
 // writer pauses with text waiting, or the waiting text has grown to
 // kMostHeldFromPipe, that text is spoken as the end of a file would speak
-// it, and what comes after is read as if it began a file of its own.
-void ReadPipeAloud(OpenFile& file, const UpperCaseFunction& upper_case,
+// it, and what comes after is read as if it began a file of its own. A
+// pause also makes the decoder decide on what it holds, so that the first
+// lines are not held back for the bytes that would decide it.
+void ReadPipeAloud(OpenFile& file, const UpperCaseFunction& upper_case, const AnsiCharacters& ansi,
                    const SpeakChunkFunction& speak_chunk) {
   const CharClasses classes = ClassesFor(upper_case);
   std::unique_ptr<SentenceCutter> cutter(new SentenceCutter(classes));
-  FileDecoder decoder;
-  auto speak_waiting = [&] {
-    cutter->Finish(speak_chunk);
+  FileDecoder decoder(ansi);
+  const SentenceCutter::ChunkSink speak = [&](std::string_view chunk) {
+    speak_chunk(chunk, decoder.text_encoding());
+  };
+  const auto speak_waiting = [&] {
+    cutter->Finish(speak);
     const std::string_view rest = cutter->Pending();
-    if (!SaysNothing(rest)) speak_chunk(rest);
+    if (!SaysNothing(rest)) speak(rest);
     cutter.reset(new SentenceCutter(classes));
   };
-  std::unique_ptr<char[]> buffer(new char[kMostHeldFromPipe]);
-  while (!cutter->TextEnded()) {
-    const bool waiting = !SaysNothing(cutter->Pending());
-    const int64_t got = waiting ? file.ReadWithin(buffer.get(), kMostHeldFromPipe, kWriterPause)
-                                : file.Read(buffer.get(), kMostHeldFromPipe);
-    if (got == OpenFile::kNothingYet) {
-      speak_waiting();
-      continue;
-    }
-    if (got <= 0) break;
-    std::string_view text =
-        decoder.Decode(std::string_view(buffer.get(), static_cast<size_t>(got)));
+  const auto feed = [&](std::string_view text) {
     while (!text.empty() && !cutter->TextEnded()) {
       // A byte becomes at most two of the text (LF becomes CR LF), and a
       // line begins with a CR LF of its own: a piece of this size cannot
       // take the waiting text past the limit.
       const size_t room = kMostHeldFromPipe - cutter->Pending().size();
       const std::string_view piece = text.substr(0, (room - 2) / 2);
-      cutter->Feed(piece, speak_chunk);
+      cutter->Feed(piece, speak);
       text.remove_prefix(piece.size());
       if (kMostHeldFromPipe - cutter->Pending().size() < 4) speak_waiting();
     }
+  };
+  bool bytes_held = false;  // by the decoder, which has not decided yet
+  std::unique_ptr<char[]> buffer(new char[kMostHeldFromPipe]);
+  while (!cutter->TextEnded()) {
+    const bool waiting = bytes_held || !SaysNothing(cutter->Pending());
+    const int64_t got = waiting ? file.ReadWithin(buffer.get(), kMostHeldFromPipe, kWriterPause)
+                                : file.Read(buffer.get(), kMostHeldFromPipe);
+    if (got == OpenFile::kNothingYet) {
+      feed(decoder.DecideNow());
+      bytes_held = false;
+      if (!cutter->TextEnded()) speak_waiting();
+      continue;
+    }
+    if (got <= 0) break;
+    feed(decoder.Decode(std::string_view(buffer.get(), static_cast<size_t>(got))));
+    bytes_held = !decoder.decided();
   }
-  const std::string_view held_back = decoder.Finish();
-  if (!cutter->TextEnded() && !held_back.empty()) cutter->Feed(held_back, speak_chunk);
-  cutter->Finish(speak_chunk);
+  feed(decoder.Finish());
+  cutter->Finish(speak);
   const std::string_view rest = cutter->Pending();
-  if (!SaysNothing(rest)) speak_chunk(rest);
+  if (!SaysNothing(rest)) speak(rest);
 }
 
 }  // namespace
@@ -109,7 +118,7 @@ void ReadFileAloud(const std::string& name, FileSystem& files, const UpperCaseFu
   std::unique_ptr<OpenFile> file = files.OpenForReading(opened_name);
   if (!file) return;
   if (file->ArrivesOverTime()) {
-    ReadPipeAloud(*file, upper_case, speak_chunk);
+    ReadPipeAloud(*file, upper_case, ansi, speak_chunk);
     return;
   }
 

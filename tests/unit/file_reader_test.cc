@@ -248,12 +248,12 @@ TEST_F(FileReaderTest, APipeIsSpokenWhereItsWriterPauses) {
        {"\r\nOne.", " Two and", "\r\nthree.", " Four."},
        {"\r\nOne.", " Two and\r\nthree.", " Four."},
        1},
-      {"nothing but a line end waits: no wait, nothing spoken early",
+      {"a line end left waiting is not spoken on its own",
        "Done.\nNext.",
        {6},
        {"\r\nDone.", "\r\nNext."},
        {"\r\nDone.", "\r\nNext."},
-       0},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -265,7 +265,8 @@ TEST_F(FileReaderTest, APipeIsSpokenWhereItsWriterPauses) {
       Chunks spoken;
       ReadFileAloud(
           "f.txt", f.files, [](std::string* text) { UpperCaseAscii(text); },
-          [&](std::string_view chunk) { spoken.emplace_back(chunk); });
+          fakes::Cp1252Characters(),
+          [&](std::string_view chunk, TextEncoding) { spoken.emplace_back(chunk); });
       EXPECT_EQ(spoken, pipe ? c.from_pipe : c.from_file) << (pipe ? "pipe" : "file");
       EXPECT_EQ(f.files.waits_run_out, pipe ? c.waits_run_out : 0);
       EXPECT_EQ(f.files.bytes_read, c.contents.size());
@@ -287,7 +288,8 @@ TEST_F(FileReaderTest, APipeHoldsAtMostOnePieceOfText) {
     Chunks spoken;
     ReadFileAloud(
         "f.txt", f.files, [](std::string* text) { UpperCaseAscii(text); },
-        [&](std::string_view chunk) { spoken.emplace_back(chunk); });
+        fakes::Cp1252Characters(),
+        [&](std::string_view chunk, TextEncoding) { spoken.emplace_back(chunk); });
     size_t letters = 0;
     for (const std::string& chunk : spoken) {
       EXPECT_LE(chunk.size(), 16u * 1024);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real voxira under tight resource limits (ulimit), 10 runs each. Where
-# nothing can be spoken (32 MiB of address space, 5 descriptors) every run
-# ends at once with the program's own answer: exit code 0 with its two error
-# lines, or 255 (no memory to start) with nothing, never an abort and never
-# a library's own line. Where espeak-ng itself still plays (checked here
+# nothing can be spoken (32 MiB of address space, 5 descriptors, some of
+# them taken by what the test inherited) every run ends at once with the
+# program's own answer: exit code 0 with its two error lines, or 255 (no
+# memory to start) with nothing, never an abort and never a library's own
+# line. Where espeak-ng itself still plays (checked here
 # first), voxira speaks too: 112 MiB of address space, 8 descriptors (its
 # stream and espeak-ng's voice files, and stderr kept aside while the
 # libraries start).
@@ -17,13 +18,22 @@ start_recording "$WORK/recording.raw"
 RUNS=${LIMIT_RUNS:-10}
 
 # Runs "$2..." under the limit "ulimit $1"; sets CODE, OUT, ERR, ELAPSED and
-# HEARD (true or false).
+# HEARD (true or false). With ONLY_STANDARD=1 the descriptors that the test
+# itself was given beyond the standard three (ctest passes some) are closed
+# first, so that the limit counts the same for the program and espeak-ng.
 run_limited() {
   local limit=$1 at
   shift
   at=$(recorded_bytes)
   # shellcheck disable=SC2016 # the inner shell's words
-  run_bounded 20 bash -c 'ulimit '"$limit"' && exec "$@"' limited "$@"
+  run_bounded 20 bash -c '
+    if [[ -n "${ONLY_STANDARD:-}" ]]; then
+      for fd in /proc/self/fd/*; do
+        fd=${fd##*/}
+        if ((fd > 2)); then eval "exec $fd>&-" 2>/dev/null || true; fi
+      done
+    fi
+    ulimit '"$limit"' && exec "$@"' limited "$@"
   wait_recorded 0.2 || true
   HEARD=false
   if heard_since "$at"; then HEARD=true; fi
@@ -49,6 +59,7 @@ for limit in "-v 32768" "-n 5"; do
 done
 
 # The limits under which espeak-ng plays, and so must voxira.
+export ONLY_STANDARD=1
 for limit in "-v 114688" "-n 8"; do
   WHAT="ulimit $limit"
   run_limited "$limit" espeak-ng "Hello world"

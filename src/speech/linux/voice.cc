@@ -46,6 +46,7 @@ bool StartParts(EspeakSynthesizer& synthesizer, Player& player) {
   // One scope for both threads, so that neither gives stderr back while the
   // other still works.
   QuietStderr quiet;
+  if (quiet.out_of_descriptors()) return false;
   bool opened = false;
   std::thread opener;
   const bool started = synthesizer.Start([&opened, &opener, &player](int sample_rate) {

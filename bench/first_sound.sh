@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # How soon the first sound is heard, voxira against espeak-ng, both playing
 # into the same private null sink (held awake by a silent stream), runs
-# alternated: for a command tail ("Hello world"), a one-line file and a
-# 64 MiB file of prose. Timed by the sink's own sample clock
+# alternated: for a command tail ("Hello world"), a one-line file, a file
+# whose first sentence is 60 words long and a 64 MiB file of prose. Timed by the sink's own sample clock
 # (bench/sink_clock.c): from the moment the program is started to its first
 # loud sample in the recording of the sink. For the tail it also gives the
 # time from the last loud sample to the program's end. A file run is ended
 # 300 ms after its first sound. Prints medians and the ratio of voxira's to
-# espeak-ng's; the target for the tail is at most 0.9 times espeak-ng's.
+# espeak-ng's; the target for the tail is at most 0.9 times espeak-ng's, for
+# the 60-word sentence (which flite analyses whole before it sounds) 3 times.
 # A BASELINE voxira, when given, takes its turn in the same alternation.
 #   bench/first_sound.sh [PATH-TO-VOXIRA] [RUNS] [BASELINE]
 cd "$(dirname "$0")/.."
@@ -21,6 +22,7 @@ baseline=${3:+$(realpath "$3")}
 build_sink_clock
 mapfile -t sentences < <(paragraph_sentences)
 printf '%s\n' "${sentences[0]}" >"$WORK/line.txt"
+long_sentence_text >"$WORK/long.txt"
 python3 bench/make_texts.py "$WORK" $((64 * 1024 * 1024))
 start_server
 
@@ -35,6 +37,7 @@ programs=(voxira espeak-ng)
 cases=(
   "tail \"Hello world\"||Hello world|Hello world"
   "one-line file|-q 300|$WORK/line.txt|-f $WORK/line.txt"
+  "file of a 60-word sentence|-q 300|$WORK/long.txt|-f $WORK/long.txt"
   "64 MiB prose file|-q 300|$WORK/prose.txt|-f $WORK/prose.txt"
 )
 # The first stream after the server starts costs more; every program starts
@@ -74,5 +77,9 @@ for case in "${cases[@]}"; do
   if [[ "$label" == tail* ]]; then
     awk -v f="$(field_median first_ms <"$WORK/voxira.txt")" -v e="$espeak_first" \
       'BEGIN { printf "  target (at most 0.9x espeak-ng): %s\n", (f <= 0.9 * e) ? "met" : "MISSED" }'
+  fi
+  if [[ "$label" == *60-word* ]]; then
+    awk -v f="$(field_median first_ms <"$WORK/voxira.txt")" -v e="$espeak_first" \
+      'BEGIN { printf "  target (at most 3x espeak-ng): %s\n", (f <= 3 * e) ? "met" : "MISSED" }'
   fi
 done

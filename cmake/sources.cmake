@@ -18,9 +18,9 @@ set(VOXIRA_SRC "${VOXIRA_ROOT}/src")
 # Code without a platform: built for both systems and fuzzed.
 set(VOXIRA_READER_SOURCES
   ${VOXIRA_SRC}/reader/char_classes.cc
+  ${VOXIRA_SRC}/reader/existing_file.cc
   ${VOXIRA_SRC}/reader/file_decoder.cc
   ${VOXIRA_SRC}/reader/file_reader.cc
-  ${VOXIRA_SRC}/reader/line_assembler.cc
   ${VOXIRA_SRC}/reader/sentence_cutter.cc
   ${VOXIRA_SRC}/reader/sentence_end.cc
   ${VOXIRA_SRC}/reader/terminator_scanner.cc
@@ -46,7 +46,10 @@ set(VOXIRA_FRONT_LINUX_SOURCES ${VOXIRA_SRC}/front/linux/system_services.cc)
 set(VOXIRA_SPEECH_LINUX_SOURCES
   ${VOXIRA_SRC}/speech/linux/audio_output.cc
   ${VOXIRA_SRC}/speech/linux/character_offsets.cc
+  ${VOXIRA_SRC}/speech/linux/english_text.cc
   ${VOXIRA_SRC}/speech/linux/espeak_synthesizer.cc
+  ${VOXIRA_SRC}/speech/linux/flite_synthesizer.cc
+  ${VOXIRA_SRC}/speech/linux/language_synthesizer.cc
   ${VOXIRA_SRC}/speech/linux/player.cc
   ${VOXIRA_SRC}/speech/linux/player_clock.cc
   ${VOXIRA_SRC}/speech/linux/pulse_output.cc
@@ -58,6 +61,7 @@ set(VOXIRA_SPEECH_LINUX_SOURCES
   ${VOXIRA_SRC}/speech/linux/stall_watch.cc
   ${VOXIRA_SRC}/speech/linux/text_pieces.cc
   ${VOXIRA_SRC}/speech/linux/thread_footprint.cc
+  ${VOXIRA_SRC}/speech/linux/turn_queue.cc
   ${VOXIRA_SRC}/speech/linux/voice_language.cc
   ${VOXIRA_SRC}/speech/linux/voice.cc
 )
@@ -76,12 +80,15 @@ function(voxira_add_speech_linux target speech)
   # pcaudiolib ships no pkg-config file.
   find_library(PCAUDIO_LIBRARY pcaudio REQUIRED)
   find_path(PCAUDIO_INCLUDE_DIR pcaudiolib/audio.h REQUIRED)
+  # flite's headers only: its library is loaded at run time, when it is
+  # there (flite_synthesizer.cc), so that the program runs without it.
+  find_path(FLITE_INCLUDE_DIR flite/flite.h REQUIRED)
   find_package(Threads REQUIRED)
   add_library(${target} STATIC ${VOXIRA_SPEECH_LINUX_SOURCES})
   voxira_layer_includes(${target} PUBLIC speech)
   target_include_directories(${target} PRIVATE ${PCAUDIO_INCLUDE_DIR})
   target_link_libraries(${target} PUBLIC ${speech} PkgConfig::ESPEAK_NG PkgConfig::ALSA
-                        PkgConfig::PULSE ${PCAUDIO_LIBRARY} Threads::Threads)
+                        PkgConfig::PULSE ${PCAUDIO_LIBRARY} Threads::Threads ${CMAKE_DL_LIBS})
 endfunction()
 
 # The Windows platform files of each layer (cmake/win32.cmake adds them).

@@ -85,7 +85,7 @@ inline std::vector<std::string> ReadAloud(const std::string& file, const ReadScr
   AddScriptedFile(file, script, &sizes, &files);
   Platform platform{services, files, voices};
   SpeechState speech;
-  ReadFileThrough("f.txt", platform, speech);
+  SpeakFile("f.txt", platform, speech);
   if (!files.searched.empty()) Fail("the reader searched");
   if (files.opened != std::vector<std::string>{"f.txt"}) Fail("opened another name, or twice");
   if (files.empty_reads != 0) Fail("read of zero bytes");

@@ -5,12 +5,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Building and running on Linux.
+# Building and running on Linux; flite's headers to build, and its library for
+# the English voice, which the program loads when it is there.
 base=(build-essential cmake ninja-build pkg-config libespeak-ng-dev espeak-ng-data libpcaudio-dev libpulse-dev
-      libasound2-dev)
+      libasound2-dev flite1-dev libflite1)
 # The Linux tests: a private PulseAudio server to record from, and the tools
 # that measure what it recorded; GNU time for the benchmarks' peak memory.
 tests=(libgtest-dev googletest pulseaudio pulseaudio-utils sox espeak-ng procps time clang-format git)
+# flite's own reader, whose pauses the rhythm test compares with; a speech
+# recogniser and its US English model, which tell whether the speech is
+# understood; faketime for a run under a fixed clock.
+tests+=(flite pocketsphinx pocketsphinx-en-us faketime)
 # The man page's render check, and the Debian package: its build, lintian, and
 # mmdebstrap for the clean roots of the tests that need a system of their own
 # (a Debian 12 to install the package in, a Debian 13 for Wine 10).

@@ -15,7 +15,9 @@
 #     within a couple of seconds;
 #   - autopkgtest runs debian/tests against the installed package (the null
 #     server: the clean root is the testbed): it speaks into a private null
-#     sink, and what the sink heard is measured.
+#     sink, and what the sink heard is measured; first without flite (the
+#     package only recommends it), with espeak-ng as the English voice, then
+#     with flite's voice installed.
 # The packages built there are copied to dist/. Everything mounted for the
 # chroot lives in a mount namespace of its own, so it vanishes with the test,
 # whatever happens. Needs root and what scripts/setup.sh --tests installs.
@@ -128,8 +130,11 @@ inside() {
   apt_in_root autopkgtest --output-dir /tmp/autopkgtest "$deb" "/build/voxira-$upstream" -- null \
     >"$root/tmp/autopkgtest.log" 2>&1 || code=$?
   if ((code == 0)); then
-    pass "autopkgtest passed in $((SECONDS - start)) s: $(grep -E '^speaks +' "$root/tmp/autopkgtest.log" | tail -n 1)"
-    grep -E '^ok: ' "$root/tmp/autopkgtest/speaks-stdout" | sed 's/^/   /'
+    pass "autopkgtest passed in $((SECONDS - start)) s: $(grep -E '^speaks(-flite)? +' "$root/tmp/autopkgtest.log" |
+      tail -n 2 | tr -s ' \n' ' ')"
+    for test in speaks speaks-flite; do
+      grep -E '^ok: ' "$root/tmp/autopkgtest/$test-stdout" | sed "s/^/   $test: /"
+    done
   else
     tail -n 60 "$root/tmp/autopkgtest.log" >&2
     fail "autopkgtest exited with $code"

@@ -26,6 +26,7 @@
 #include "kit/event_log.h"
 #include "kit/fake_system_services.h"
 #include "kit/fake_voices.h"
+#include "reader/existing_file.h"
 #include "reader/file_reader.h"
 #include "reader/file_system.h"
 #include "reader/sentence_end.h"

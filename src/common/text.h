@@ -4,6 +4,7 @@
 // Small helpers over byte texts for every layer: ASCII upper-casing and the
 // blank test.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -29,10 +30,14 @@ inline void UpperCaseAscii(std::string* text) {
   for (char& c : *text) c = UpperCaseAsciiByte(c);
 }
 
-// True when |text| holds nothing but spaces, tabs, CRs and LFs (or nothing):
-// a rest of a file that is not worth speaking.
+// True for a space, a tab, a CR or an LF: the bytes that only space words
+// and lines apart.
+constexpr bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// True when |text| holds nothing but blank bytes (or nothing): a rest of a
+// file that is not worth speaking.
 inline bool IsBlank(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+  return std::all_of(text.begin(), text.end(), IsBlankByte);
 }
 
 }  // namespace voxira

@@ -8,6 +8,7 @@
 #include "common/system_services.h"
 #include "front/about_box.h"
 #include "front/platform.h"
+#include "reader/existing_file.h"
 #include "reader/file_reader.h"
 #include "speech/speak_text.h"
 
@@ -83,7 +84,7 @@ AnsiCharacters AnsiCharactersOf(SystemServices& services) {
   return characters;
 }
 
-void ReadFileThrough(const std::string& name, Platform& platform, SpeechState& speech) {
+void SpeakFile(const std::string& name, Platform& platform, SpeechState& speech) {
   ReadFileAloud(
       name, platform.files, [&](std::string* bytes) { platform.services.UpperCase(bytes); },
       AnsiCharactersOf(platform.services),
@@ -126,7 +127,7 @@ int32_t RunCommand(const CommandTail& command_tail, Platform& platform, SpeechSt
       text = StripQuotes(text);
     }
     if (MatchesExistingFile(text, platform.files)) {
-      ReadFileThrough(text, platform, speech);
+      SpeakFile(text, platform, speech);
       return 0;
     }
   }

@@ -33,7 +33,7 @@ AnsiCharacters AnsiCharactersOf(SystemServices& services);
 // Reads the file |name| aloud as RunCommand does for a tail that names an
 // existing file: ReadFileAloud with the system's upper-casing and code page,
 // every chunk spoken by SpeakText with |speech|.
-void ReadFileThrough(const std::string& name, Platform& platform, SpeechState& speech);
+void SpeakFile(const std::string& name, Platform& platform, SpeechState& speech);
 
 // The program's main routine: shows the about box for a usage request,
 // otherwise probes the speech engine and speaks a keyword phrase, reads the

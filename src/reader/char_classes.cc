@@ -1,3 +1,4 @@
+// The class table of the sentence rules' byte sets.
 #include "reader/char_classes.h"
 
 #include <cstring>
@@ -10,26 +11,19 @@ namespace {
 
 bool IsIn(const char* set, int byte) { return byte != 0 && std::strchr(set, byte) != nullptr; }
 
-void AsciiUpperCasing(unsigned char (&upper)[256]) {
-  for (int b = 0; b < 256; ++b) {
-    upper[b] = static_cast<unsigned char>(UpperCaseAsciiByte(static_cast<char>(b)));
-  }
-}
-
 }  // namespace
 
 CharClasses::CharClasses() {
   unsigned char upper[256];
-  AsciiUpperCasing(upper);
+  for (int b = 0; b < 256; ++b) {
+    upper[b] = static_cast<unsigned char>(UpperCaseAsciiByte(static_cast<char>(b)));
+  }
   Fill(upper);
 }
 
 CharClasses::CharClasses(const unsigned char (&upper)[256]) { Fill(upper); }
 
 void CharClasses::Fill(const unsigned char (&upper)[256]) {
-  unsigned char ascii[256];
-  AsciiUpperCasing(ascii);
-  ascii_vowels_only_ = true;
   for (int b = 0; b < 256; ++b) {
     uint8_t bits = 0;
     if (IsIn(kTerminators, b)) bits |= kTerminator;
@@ -37,7 +31,6 @@ void CharClasses::Fill(const unsigned char (&upper)[256]) {
     if (IsIn(kOpeners, b)) bits |= kOpener;
     if (IsIn(kUpperVowels, upper[b])) bits |= kVowel;
     bits_[b] = bits;
-    if (IsIn(kUpperVowels, upper[b]) != IsIn(kUpperVowels, ascii[b])) ascii_vowels_only_ = false;
   }
 }
 

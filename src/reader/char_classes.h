@@ -1,3 +1,5 @@
+// The byte sets of the sentence rules, and a table that tells for each byte
+// value which of them it belongs to.
 #ifndef VOXIRA_SRC_READER_CHAR_CLASSES_H_
 #define VOXIRA_SRC_READER_CHAR_CLASSES_H_
 
@@ -5,9 +7,7 @@
 
 namespace voxira {
 
-// The byte sets of the sentence splitter, each written here once. The class
-// table below and the sixteen-bytes-at-a-time code in simd_bytes.h are both
-// built from these strings.
+// The byte sets, each written here once; the class table is built from them.
 inline constexpr char kTerminators[] = ":.!?";
 // May follow a sentence end; so may the end of the text.
 inline constexpr char kFollowers[] = " \r";
@@ -17,10 +17,8 @@ inline constexpr char kOpeners[] = " ([{";
 inline constexpr char kUpperVowels[] = "AEIOUY";
 // A blank line: the cut moves back to just after the first one.
 inline constexpr char kParagraphBreak[] = "\r\n\r\n";
-// The bytes that end or change a line of the file: CR, LF and 0x1A.
-inline constexpr char kLineBytes[] = "\r\n\x1a";
 
-// What a byte means to the sentence splitter, as bits.
+// What a byte means to the sentence rules, as bits.
 enum CharClass : uint8_t {
   kTerminator = 1,
   kFollower = 2,
@@ -37,18 +35,14 @@ class CharClasses {
   // Vowels decided by |upper|, the upper-cased form of every byte value.
   explicit CharClasses(const unsigned char (&upper)[256]);
 
-  uint8_t operator[](unsigned char byte) const { return bits_[byte]; }
-  bool Is(unsigned char byte, CharClass c) const { return (bits_[byte] & c) != 0; }
-
-  // True when the vowels are those of plain ASCII upper-casing, so that the
-  // vowel test may be made sixteen bytes at a time.
-  bool HasAsciiVowelsOnly() const { return ascii_vowels_only_; }
+  bool Is(char byte, CharClass c) const {
+    return (bits_[static_cast<unsigned char>(byte)] & c) != 0;
+  }
 
  private:
   void Fill(const unsigned char (&upper)[256]);
 
   uint8_t bits_[256];
-  bool ascii_vowels_only_ = false;
 };
 
 }  // namespace voxira

@@ -268,14 +268,26 @@ char* FileDecoder::DecodeUtf8(std::string_view bytes, char* out) {
 
 char* FileDecoder::DecodeUtf16(std::string_view bytes, char* out) {
   const bool big_endian = encoding_ == Encoding::kUtf16Be;
-  for (const char c : bytes) {
-    partial_[partial_count_++] = static_cast<unsigned char>(c);
-    if (partial_count_ < 2) continue;
+  const auto unit_of = [big_endian](uint32_t first, uint32_t second) {
+    return big_endian ? first << 8 | second : second << 8 | first;
+  };
+  const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+  const unsigned char* const end = at + bytes.size();
+  if (partial_count_ != 0 && at != end) {
+    // The unit whose first byte ended the last piece.
+    out = PutUtf16Unit(unit_of(partial_[0], *at++), out);
     partial_count_ = 0;
-    const uint32_t first = partial_[0];
-    const uint32_t second = partial_[1];
-    out = PutUtf16Unit(big_endian ? first << 8 | second : second << 8 | first, out);
   }
+  for (; end - at >= 2; at += 2) {
+    const uint32_t unit = unit_of(at[0], at[1]);
+    // ASCII, the bulk of most texts, is its own byte of UTF-8.
+    if (unit < 0x80 && high_surrogate_ == 0) {
+      *out++ = static_cast<char>(unit);
+    } else {
+      out = PutUtf16Unit(unit, out);
+    }
+  }
+  if (at != end) partial_[partial_count_++] = *at;
   return out;
 }
 

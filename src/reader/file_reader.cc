@@ -1,3 +1,5 @@
+// Reading a text file aloud: the file is read in blocks, decoded, and cut
+// into chunks as it arrives.
 #include "reader/file_reader.h"
 
 #include <chrono>
@@ -11,7 +13,6 @@ namespace voxira {
 
 namespace {
 
-constexpr size_t kMaxSearchedName = 256;
 constexpr size_t kMaxOpenedName = 255;
 constexpr size_t kReadSize = 64 * 1024;
 
@@ -96,25 +97,10 @@ CharClasses ClassesFor(const UpperCaseFunction& upper_case) {
   return CharClasses(upper);
 }
 
-bool MatchesExistingFile(const std::string& text, FileSystem& files) {
-  if (text.empty()) return false;
-  const std::string pattern = files.SearchPatternFor(files.FrontOfName(text, kMaxSearchedName));
-  FoundEntry entry;
-  std::unique_ptr<DirectorySearch> search = files.FindFirst(pattern, &entry);
-  if (!search) return false;
-  do {
-    if (!entry.directory && !entry.hidden && !entry.system) {
-      files.KeepUntilShutdown(std::move(search));
-      return true;
-    }
-  } while (search->Next(&entry));
-  return false;
-}
-
 void ReadFileAloud(const std::string& name, FileSystem& files, const UpperCaseFunction& upper_case,
                    const AnsiCharacters& ansi, const SpeakChunkFunction& speak_chunk) {
-  const std::string opened_name = files.FrontOfName(name, kMaxOpenedName);
-  if (opened_name.find_first_of("*?") != std::string::npos) return;
+  const std::string opened_name = files.TruncateName(name, kMaxOpenedName);
+  if (HasWildcard(opened_name)) return;
   std::unique_ptr<OpenFile> file = files.OpenForReading(opened_name);
   if (!file) return;
   if (file->ArrivesOverTime()) {

@@ -1,3 +1,4 @@
+// Reading a text file aloud, chunk by chunk, for a tail that names it.
 #ifndef VOXIRA_SRC_READER_FILE_READER_H_
 #define VOXIRA_SRC_READER_FILE_READER_H_
 
@@ -20,11 +21,6 @@ using UpperCaseFunction = std::function<void(std::string*)>;
 // says, and returns when it has been spoken. The chunk's bytes belong to the
 // reader and stay valid only until it returns.
 using SpeakChunkFunction = std::function<void(std::string_view chunk, TextEncoding encoding)>;
-
-// True when a directory search for (the first 256 bytes of) |text| yields an
-// entry that is a plain file: no folder, hidden or system entry. On a true
-// answer the search is left open until shut-down.
-bool MatchesExistingFile(const std::string& text, FileSystem& files);
 
 // Reads the file |name| (its first 255 bytes) aloud, chunk by chunk, and
 // returns when it has been read to its end or cannot be opened; a name with

@@ -1,3 +1,5 @@
+// The file-system operations the reader needs, behind an interface that each
+// platform implements and that tests fake.
 #ifndef VOXIRA_SRC_READER_FILE_SYSTEM_H_
 #define VOXIRA_SRC_READER_FILE_SYSTEM_H_
 
@@ -6,8 +8,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace voxira {
+
+// True when |name| holds one of the wildcards of a directory search, '*' and
+// '?'. The open refuses such a name.
+inline bool HasWildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
 
 // What the file test needs to know of a directory entry.
 struct FoundEntry {
@@ -70,7 +79,7 @@ class FileSystem {
   // The front of |name| that is at most |length| long, counted as the
   // system counts a name: in bytes, or for UTF-8 names on Windows in UTF-16
   // units, with no character cut in two.
-  virtual std::string FrontOfName(const std::string& name, size_t length) const {
+  virtual std::string TruncateName(const std::string& name, size_t length) const {
     return name.substr(0, length);
   }
 

@@ -1,29 +1,35 @@
+// The reading loop of a text file, streamed: the file's bytes go in as they
+// are read, and the chunks the loop cuts off its pending text come out.
 #ifndef VOXIRA_SRC_READER_SENTENCE_CUTTER_H_
 #define VOXIRA_SRC_READER_SENTENCE_CUTTER_H_
 
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "reader/byte_buffer.h"
 #include "reader/char_classes.h"
 #include "reader/cut_rules.h"
-#include "reader/line_assembler.h"
 #include "reader/terminator_scanner.h"
 
 namespace voxira {
 
-// Keeps the pending text of the reading loop and cuts chunks off its front
-// exactly where that loop does: after each line has been appended, a search
-// from the front; after each cut of p bytes, a search from byte p + 1 of what
-// is left; until a search finds nothing. The line assembler builds the text,
-// the terminator scanner judges each terminator once as it arrives, and the
-// cutter keeps the verdicts at hand for the searches, which follow the rules
-// of cut_rules.h.
+// Builds the pending text from the file's lines and cuts chunks off its
+// front exactly where the reading loop does, whatever pieces the file
+// arrives in.
+//
+// The line rules: CR ends a line, and so does CR LF, also when the pair
+// falls across two pieces; a lone LF is an ordinary byte of the line; 0x1A
+// ends the line before it and the text, and nothing from it on is read; the
+// end of the file ends the last line. Every line is appended behind a CR LF,
+// with each LF in it turned into CR LF.
+//
+// The cut loop: after each line has been appended, a search from the front;
+// after each cut of p bytes, a search from byte p + 1 of what is left; until
+// a search finds nothing. The terminator scanner judges each terminator once
+// as it arrives, and the cutter keeps the verdicts at hand for the searches,
+// which follow the rules of cut_rules.h.
 //
 // Chunks are handed out as soon as they are certain, also while a long line
 // is still arriving, so the text held stays small unless no cut is found.
@@ -52,10 +58,12 @@ class SentenceCutter {
   void Finish(const ChunkSink& speak);
 
   // True once the text has ended at a 0x1A byte; nothing more is read.
-  bool TextEnded() const { return lines_.TextEnded(); }
+  bool TextEnded() const { return text_ended_; }
 
   // The pending text: everything appended that no chunk took.
-  std::string_view Pending() const { return text_.view().substr(static_cast<size_t>(front_)); }
+  std::string_view Pending() const {
+    return std::string_view(text_).substr(static_cast<size_t>(front_ - dropped_));
+  }
 
  private:
   // A followed terminator that the one-letter or vowel rule rejects because
@@ -66,86 +74,30 @@ class SentenceCutter {
     uint64_t opener;
   };
 
-  // A line that has been appended: its last byte, and the last terminator up
-  // to there with whether a follower comes after it.
-  struct LineEnd {
-    uint64_t last;
-    uint64_t last_terminator;
-    bool last_followed;
-  };
-
-  // A terminator that has been judged, and whether a follower comes after it.
-  struct JudgedTerminator {
-    uint64_t position;
-    bool followed;
-  };
-
-  static uint64_t PositionOf(uint64_t position) { return position; }
-  static uint64_t PositionOf(const OpenerBound& bound) { return bound.position; }
-
-  // |position| once the first |count| bytes of the text are dropped; 0 when
-  // it was one of them.
-  static uint64_t Down(uint64_t position, uint64_t count) {
-    return position > count ? position - count : 0;
-  }
-  static void MoveDown(uint64_t* position, uint64_t count) { *position -= count; }
-  static void MoveDown(OpenerBound* bound, uint64_t count) {
-    bound->position -= count;
-    bound->opener = Down(bound->opener, count);
-  }
-
-  // Items at ascending positions, in the order they were added, dropped from
-  // the front. An end mark, at a position beyond any in a text, stays behind
-  // the last item, so that dropping needs no test for the end.
-  template <typename T>
-  class Queue {
-   public:
-    Queue() { items_.push_back(EndMark()); }
-    void PushBack(const T& item) {
-      items_.back() = item;
-      items_.push_back(EndMark());
-    }
-    // Drops the items at positions up to |position|.
-    void DropUpTo(uint64_t position);
-    // Gives back the room of the items dropped, once they are most of it.
-    void Compact();
-    // The first |count| bytes of the text, which hold none of the items
-    // left, are dropped: the items' positions move down by as many.
-    void DropFront(uint64_t count);
-    bool Empty() const { return head_ + 1 == items_.size(); }
-    // The end mark when empty.
-    const T& Front() const { return items_[head_]; }
-    const T* begin() const { return items_.data() + head_; }
-    const T* end() const { return items_.data() + items_.size() - 1; }
-
-   private:
-    static T EndMark() {
-      T mark;
-      std::memset(&mark, 0xFF, sizeof(mark));
-      return mark;
-    }
-
-    std::vector<T> items_;
-    size_t head_ = 0;
-  };
-
-  void MakeRoomFor(size_t more);
+  void BeginLine();
+  void EndLine(const ChunkSink& speak);
   void JudgeUpTo(uint64_t last);
-  size_t PassJudgedUpTo(size_t passed, uint64_t last) const;
-  void SearchLine(const LineEnd& line, bool line_complete, const ChunkSink& speak);
-  SearchResult FirstSentenceEndAfter(uint64_t after, const LineEnd& line) const;
-  void CutAt(uint64_t cut, const ChunkSink& speak);
+  void Search(bool line_complete, const ChunkSink& speak);
+  SearchResult FirstSentenceEndAfter(uint64_t after) const;
+  void CutAt(uint64_t length, const ChunkSink& speak);
   void DropCutText();
-  uint64_t End() const { return text_.size(); }
+  void MakeRoomFor(size_t more);
+  uint64_t End() const { return dropped_ + text_.size(); }
 
   const CharClasses classes_;
-  LineAssembler lines_;
-  TerminatorScanner<> scanner_;
+  TerminatorScanner scanner_;
 
-  // Every position in the text is a 1-based position in text_, which holds
-  // the pending text behind the |front_| bytes that have been cut off but not
-  // yet dropped. Dropping them moves every position down by as many.
-  ByteBuffer text_;
+  // The line rules' state.
+  bool in_line_ = false;
+  bool after_cr_ = false;  // an LF now would be the rest of a CR LF line end
+  bool text_ended_ = false;
+
+  // Positions count the bytes of the text from the first one appended, at
+  // position 1; they never change. text_ holds the bytes after the first
+  // |dropped_|, which nothing looks at again; the pending text is what
+  // follows position |front_|, the last byte cut off.
+  std::string text_;
+  uint64_t dropped_ = 0;
   uint64_t front_ = 0;
 
   // The text's size that the file is expected to give, and how much of it
@@ -153,12 +105,7 @@ class SentenceCutter {
   uint64_t expected_size_ = 0;
   uint64_t fed_ = 0;
 
-  // What the piece being fed made: its line ends, and the terminators judged
-  // in it, behind the last one before it and ahead of end marks.
-  AppendedLines appended_;
-  std::vector<JudgedTerminator> judged_;
-
-  // Where the current search begins: after this position.
+  // Where the next search begins: after this many bytes of the pending text.
   uint64_t search_after_ = 0;
 
   // The last terminator judged, and whether a follower comes after it.
@@ -166,9 +113,10 @@ class SentenceCutter {
   bool last_followed_ = false;
 
   // The followed terminators after the front that end a sentence whatever
-  // the front, and those that end one only once their opener is cut off.
-  Queue<uint64_t> sentence_ends_;
-  Queue<OpenerBound> opener_bound_;
+  // the front, and those that end one only once their opener is cut off,
+  // in the order of the text.
+  std::deque<uint64_t> sentence_ends_;
+  std::deque<OpenerBound> opener_bound_;
 };
 
 }  // namespace voxira

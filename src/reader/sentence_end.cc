@@ -1,3 +1,4 @@
+// FindSentenceEnd: one search for a cut, on a whole text.
 #include "reader/sentence_end.h"
 
 #include "reader/cut_rules.h"
@@ -6,14 +7,12 @@
 namespace voxira {
 
 int32_t FindSentenceEnd(std::string_view text, int32_t position, const CharClasses& classes) {
-  if (text.empty()) return 0;
   const uint64_t after = position < 0 ? 0 : static_cast<uint64_t>(position);
   // Each search walks the text afresh, from just after where it begins.
   auto first_end_after = [&](uint64_t from) {
-    TerminatorScanner<> scan(classes);
-    scan.HandOutOnlyAfter(from);
+    TerminatorScanner scan(classes, from);
     SearchResult found;
-    scan.Walk(text, text.size(), [&](const Terminator& t) {
+    scan.Walk(text, 1, text.size(), [&](const Terminator& t) {
       if (t.EndsSentenceAfter(0)) {
         found.end = t.position;
         return false;
@@ -23,7 +22,7 @@ int32_t FindSentenceEnd(std::string_view text, int32_t position, const CharClass
     });
     return found;
   };
-  return static_cast<int32_t>(FindCut(text, 0, after, true, classes, first_end_after));
+  return static_cast<int32_t>(FindCut(text, after, true, classes, first_end_after));
 }
 
 }  // namespace voxira

@@ -55,7 +55,11 @@ WaitOutcome WaitForCompletion(Voice& voice, size_t length, SystemServices& servi
     const bool answered = voice.WaitUntilDone(kPollTimeoutMs, &finished);
     const int64_t now = services.Milliseconds();
     const int64_t pass = now - last;
-    waited_ms += pass < 0 ? 0 : pass > kLongestCountedPassMs ? kLongestCountedPassMs : pass;
+    // The time a text waits for its turn behind other programs is no sign
+    // of a hung engine.
+    if (!voice.WaitsForItsTurn()) {
+      waited_ms += pass < 0 ? 0 : pass > kLongestCountedPassMs ? kLongestCountedPassMs : pass;
+    }
     last = now;
     if (!answered) {
       if (voice.EngineLost()) return WaitOutcome::kEngineLost;

@@ -42,6 +42,11 @@ class Voice {
   // EngineLost. The completion wait allows this much more before it takes a
   // busy voice for hung. Voices that never stall keep the default.
   virtual int64_t LongestStallMs() const { return 0; }
+
+  // True while the text waits behind other programs' speech before it
+  // begins: such a wait is not the engine's doing and may last as long as
+  // they speak. Voices that cannot tell keep the default.
+  virtual bool WaitsForItsTurn() { return false; }
 };
 
 // Creates voice objects; one is made for every text that is spoken.

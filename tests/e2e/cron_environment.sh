@@ -31,7 +31,7 @@ export PULSE_SERVER="unix:$SERVER_SOCKET"
 start_server
 
 printf 'Hello world\n' >"$WORK/said.txt"
-want=$(espeak_seconds "$WORK/said.txt")
+want=$(voice_seconds "$WORK/said.txt")
 LAUNCH=(env -i "HOME=$HOME" PATH=/usr/bin:/bin)
 run_recorded Hello world
 expect_spoken_like "Hello world from a cron job's environment" "$want"

@@ -3,10 +3,11 @@
 # UTF-8 with and without its mark (and with quotes of code page 1252 pasted
 # in), UTF-16 in either byte order with its mark (as PowerShell writes it)
 # and without, and UTF-32 in either order with its mark, each about as long
-# as espeak-ng's reading of the UTF-8 text, and within a few per cent of
-# VOXIRA's own reading of the UTF-8 file. Files in an 8-bit code page
-# (cp1252, cp1251) are still read as their bytes stand, as espeak-ng reads
-# those same bytes.
+# as the English voice's reading of the UTF-8 text, and within a few per
+# cent of VOXIRA's own reading of the UTF-8 file. Files in an 8-bit code
+# page (cp1252, cp1251) are still read as their bytes stand, as espeak-ng
+# reads those same bytes: as Latin-1, which flite gets with the accents
+# taken off.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR/../lib
 source "$(dirname "$0")/../lib/harness.sh"
@@ -32,8 +33,17 @@ printf 'Привет, мир. Как дела сегодня?\n' | iconv -f UTF-
 # character; nothing before it is lost.
 { cat utf16le.txt; printf 'x'; } >utf16-odd.txt
 { cat utf8.txt; printf '\xef\xbf\xbd'; } >utf16-odd-read.txt
+# flite reads ASCII only: its reference for an 8-bit file is the file's
+# Latin-1 letters without their accents.
+latin1=
+if [[ "$(english_voice)" == flite ]]; then
+  latin1=-ascii
+  for file in cp1252 cp1251; do
+    iconv -f ISO-8859-1 -t ASCII//TRANSLIT "$file.txt" >"$file$latin1.txt"
+  done
+fi
 
-# file | the file whose reading by espeak-ng the speech should match |
+# file | the file whose reading by the voice itself the speech should match |
 # whether it must also sound like VOXIRA's reading of utf8.txt
 cases=(
   "utf8.txt|utf8.txt|no"
@@ -46,12 +56,12 @@ cases=(
   "utf32be.txt|utf8.txt|yes"
   "utf8-pasted.txt|utf8.txt|yes"
   "utf16-odd.txt|utf16-odd-read.txt|no"
-  "cp1252.txt|cp1252.txt|no"
-  "cp1251.txt|cp1251.txt|no"
+  "cp1252.txt|cp1252$latin1.txt|no"
+  "cp1251.txt|cp1251$latin1.txt|no"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r name reference same <<<"$case"
-  want=$(espeak_seconds "$reference")
+  want=$(voice_seconds "$reference")
   run_recorded "$name"
   expect_spoken_like "$name" "$want"
   if [[ "$name" == utf8.txt ]]; then

@@ -13,7 +13,7 @@ said="Bonjour à tous, et bienvenue à cette réunion. Nous allons commencer dan
 printf '%s\n' "$said" >"$WORK/said.txt"
 espeak-ng -v fr -w "$WORK/french.wav" -f "$WORK/said.txt"
 french=$(speech_seconds "$WORK/french.wav")
-english=$(espeak_seconds "$WORK/said.txt")
+english=$(voice_seconds "$WORK/said.txt")
 
 # One unrecorded run first, so that the measured ones start from warm caches
 # and a sink that is already playing.

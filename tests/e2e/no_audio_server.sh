@@ -39,10 +39,13 @@ CONF
 ALSA_CONFIG_PATH="$WORK/alsa-device.conf" PULSE_SERVER="unix:$WORK/missing" \
   run_bounded 30 "$VOXIRA" Hello world
 printf 'Hello world' >"$WORK/hello.txt"
-want_seconds=$(espeak_seconds "$WORK/hello.txt")
+want_seconds=$(voice_seconds "$WORK/hello.txt")
 [[ -z "$OUT$ERR" && "$CODE" == 0 ]] || fail "$WHAT: exit code $CODE, printed '$OUT$ERR'"
-if [[ -s "$WORK/played.raw" ]] && within_ratio "$(speech_seconds "$WORK/played.raw")" "$want_seconds" 0.9 1.1; then
-  pass "$WHAT: $(speech_seconds "$WORK/played.raw")s of speech played, espeak-ng ${want_seconds}s"
+# The device gets the voice's own rate.
+[[ -s "$WORK/played.raw" ]] &&
+  sox -t raw -r "$(english_voice_rate)" -e signed-integer -b 16 -c 1 "$WORK/played.raw" "$WORK/played.wav"
+if [[ -s "$WORK/played.raw" ]] && within_ratio "$(speech_seconds "$WORK/played.wav")" "$want_seconds" 0.9 1.1; then
+  pass "$WHAT: $(speech_seconds "$WORK/played.wav")s of speech played, the voice itself ${want_seconds}s"
 else
   fail "$WHAT: nothing like ${want_seconds}s of speech reached the device"
 fi

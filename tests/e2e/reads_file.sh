@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A file named on the command line is read aloud, sentence by sentence, for
-# about as long as espeak-ng's own reading of it: under a plain name, under a
+# about as long as the English voice's own reading of it: under a plain name, under a
 # name with spaces given as one argument, and under that name in quotes. A
 # NUL byte in the text is read past, not taken for its end.
 set -euo pipefail
@@ -19,7 +19,7 @@ cp story.txt "FILE WITH SPACES.txt"
 printf 'The first half\0and the second half of the line.\n' >nul.txt
 printf 'The first half and the second half of the line.\n' >nul-read.txt
 
-# argument | a file whose reading by espeak-ng the speech should match
+# argument | a file whose reading by the voice itself the speech should match
 cases=(
   "story.txt|story.txt"
   "FILE WITH SPACES.txt|story.txt"
@@ -28,7 +28,7 @@ cases=(
 )
 for case in "${cases[@]}"; do
   name=${case%%|*}
-  want=$(espeak_seconds "${case#*|}")
+  want=$(voice_seconds "${case#*|}")
   run_recorded "$name"
   expect_spoken_like "$name" "$want"
 done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The command tail is spoken into the audio server: a literal text, the DATE
 # keyword, the empty tail (the greeting) and an option with more after it
-# each sound about as long as espeak-ng's own reading of the text VOXIRA is
+# each sound about as long as the English voice's own reading of the text VOXIRA is
 # meant to say.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR/../lib
@@ -26,7 +26,7 @@ for case in "${cases[@]}"; do
   args=()
   [[ -n "$tail" ]] && read -r -a args <<<"$tail"
   printf '%s\n' "$said" >"$WORK/said.txt"
-  want=$(espeak_seconds "$WORK/said.txt")
+  want=$(voice_seconds "$WORK/said.txt")
   run_recorded "${args[@]}"
   expect_spoken_like "'$tail' ('$said')" "$want"
 done

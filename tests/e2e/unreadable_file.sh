@@ -36,7 +36,7 @@ for case in "${cases[@]}"; do
   if [[ "$like" == silence ]]; then
     expect_silence
   else
-    expect_spoken_like "$name (like $like)" "$(espeak_seconds "$like")"
+    expect_spoken_like "$name (like $like)" "$(voice_seconds "$like")"
   fi
 done
 finish

@@ -70,11 +70,11 @@ at_most "$ELAPSED" 20 || fail "$WHAT: took ${ELAPSED}s"
 # speech), 4 s in: the server is frozen, the program itself is stopped, the
 # server dies and a new one starts. Each time the whole text is heard: the
 # voiced seconds (silent 10 ms frames left out) of what the sink played are
-# at least 97% of espeak-ng's own reading of the file, the run prints
+# at least 97% of the voice's own reading of the file, the run prints
 # nothing and exits 0. What the frozen server had queued may be heard a
 # second time, and so may the start of the sentence a dying server cut off.
 fifteen_sentences >fifteen.txt
-espeak_recording fifteen.txt reference.raw
+voice_recording fifteen.txt reference.raw
 REFERENCE=$(voiced_seconds reference.raw)
 
 # what | who is stopped 4 s in (server or voxira) | for how many seconds

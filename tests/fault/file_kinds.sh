@@ -97,14 +97,14 @@ if command -v pulseaudio >/dev/null && command -v sox >/dev/null; then
   start_server
   printf 'Hello from a pipe.\nThis text came in through standard input, line by line.\n' >piped.txt
   printf 'Hello? Is this thing on? Can you hear me?\n' >greeting.txt
-  # what | tail | the piped file | the file whose reading by espeak-ng it sounds like
+  # what | tail | the piped file | the file whose reading by the voice itself it sounds like
   cases=(
     "/dev/stdin from a pipe|/dev/stdin|piped.txt|piped.txt"
     "empty tail with a pipe on stdin||piped.txt|greeting.txt"
   )
   for case in "${cases[@]}"; do
     IFS='|' read -r what tail piped heard <<<"$case"
-    want=$(espeak_seconds "$heard")
+    want=$(voice_seconds "$heard")
     # The pipe is made by a shell of the user that runs the program.
     saved=("${LAUNCH[@]}")
     # shellcheck disable=SC2016 # the inner shell's words

@@ -7,7 +7,7 @@
 #   the one error line and exit code 0, however long the chunk.
 # - The server killed 20 s in and back 1 s later: the chunk goes on from the
 #   clause that was playing. At least 97% of it is heard (voiced seconds
-#   against espeak-ng's own reading) and at most 5 s of it twice.
+#   against the voice's own reading) and at most 5 s of it twice.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR/../lib
 source "$(dirname "$0")/../lib/harness.sh"
@@ -43,7 +43,7 @@ printf '%s' 'On the first morning of the long walk the road left the town by the
   ' miles, over hills, through woods and past lakes, until at last it reached the sea in' \
   ' the south' >chunk.txt
 [[ "$(stat -c %s chunk.txt)" == 600 ]] || fail "the chunk is not 600 bytes long"
-espeak_recording chunk.txt reference.raw
+voice_recording chunk.txt reference.raw
 REFERENCE=$(voiced_seconds reference.raw)
 
 WHAT="$SERVER_KIND killed for good 5 s into a long chunk"

@@ -4,7 +4,7 @@
 # starts them) while its pieces fail, 4 s in: pipewire-pulse killed and
 # started again 1 s later; the PipeWire daemon killed (WirePlumber goes with
 # it) and both started again 1 s later; all of it killed for good. After a
-# restart the whole text is heard (at least 97% of espeak-ng's voiced
+# restart the whole text is heard (at least 97% of the voice's own voiced
 # seconds), and speech goes on within 1 s of the sink's monitor recording
 # again, whatever time WirePlumber takes to link the streams. Gone for good,
 # the run prints the error line once and exits 0; a run that starts then
@@ -16,7 +16,7 @@ harness_begin "$@"
 cd "$WORK"
 
 fifteen_sentences >fifteen.txt
-espeak_recording fifteen.txt reference.raw
+voice_recording fifteen.txt reference.raw
 REFERENCE=$(voiced_seconds reference.raw)
 
 # Kills the processes $@, with the recorder and the silent stream, which end

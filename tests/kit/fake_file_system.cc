@@ -30,8 +30,6 @@ std::string Resolve(const std::string& path) {
   return resolved;
 }
 
-bool HasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
-
 // '*' stands for any run of bytes, '?' for any one byte. On a mismatch the
 // last '*' takes one byte more, so the work stays linear in each length.
 bool Matches(const std::string& pattern, const std::string& name) {

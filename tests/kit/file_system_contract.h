@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "kit/temp_folder.h"
-#include "reader/file_reader.h"
+#include "reader/existing_file.h"
 #include "reader/file_system.h"
 
 namespace voxira {

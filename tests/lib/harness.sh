@@ -40,6 +40,7 @@ harness_begin() {
     source "$here/run.sh"
     source "$here/verdicts.sh"
     source "$here/texts.sh"
+    source "$here/recogniser.sh"
   }
   VOXIRA=$(realpath "${1:?usage: $0 PATH-TO-VOXIRA [PATH-TO-VOXIRA-TRACE]}")
   TRACE=

@@ -69,6 +69,48 @@ peak_level() {
   sox "${RAW[@]}" "$1" -n stat 2>&1 | awk '/^Maximum amplitude/ {print $3}'
 }
 
+# True when flite's English voice is installed: VOXIRA then speaks English
+# (and in the C locale) with it, and espeak-ng only in other languages.
+flite_installed() {
+  # Not through grep -q, which may end the listing with SIGPIPE, and that
+  # counts as a failure under pipefail.
+  [[ "$("$(command -v ldconfig || echo /sbin/ldconfig)" -p)" == *"libflite_cmu_us_rms.so.1 "* ]]
+}
+
+# The voice that VOXIRA speaks English with here: flite or espeak-ng.
+english_voice() {
+  if flite_installed; then echo flite; else echo espeak-ng; fi
+}
+
+# The sample rate of VOXIRA's English voice, as it reaches an ALSA device.
+english_voice_rate() {
+  if flite_installed; then echo 16000; else echo 22050; fi
+}
+
+# The English voice's own reading of the text in file $1, as a WAV file $2:
+# flite's `-voice rms`, or espeak-ng's.
+english_reference() {
+  if flite_installed; then
+    flite -voice rms -f "$1" -o "$2"
+  else
+    espeak-ng -w "$2" -f "$1"
+  fi
+}
+
+# Seconds of speech in the English voice's own reading of the text in file
+# $1.
+voice_seconds() {
+  english_reference "$1" "$WORK/reference.wav"
+  speech_seconds "$WORK/reference.wav"
+}
+
+# The English voice's own reading of the text in file $1, as a raw recording
+# $2.
+voice_recording() {
+  english_reference "$1" "$WORK/reference.wav"
+  sox "$WORK/reference.wav" "${RAW[@]}" "$2"
+}
+
 # Seconds of speech in espeak-ng's own reading of the text in file $1.
 espeak_seconds() {
   espeak-ng -w "$WORK/reference.wav" -f "$1"

@@ -61,7 +61,7 @@ expect_engine_lost() {
 }
 
 # After run_recorded: the run printed nothing, exited 0 and spoke about as
-# long as espeak-ng reads the same text (WANT seconds): from LO to HI times
+# long as the voice itself reads the same text (WANT seconds): from LO to HI times
 # that, 0.7 to 1.4 unless given.
 #   expect_spoken_like LABEL WANT [LO HI]
 expect_spoken_like() {
@@ -69,9 +69,9 @@ expect_spoken_like() {
   [[ -z "$OUT$ERR" ]] || fail "$label: printed '$OUT$ERR'"
   [[ "$CODE" == 0 ]] || fail "$label: exit code $CODE"
   if within_ratio "$SPOKEN" "$want" "$lo" "$hi"; then
-    pass "$label: ${SPOKEN}s of speech, espeak-ng ${want}s"
+    pass "$label: ${SPOKEN}s of speech, the voice itself ${want}s"
   else
-    fail "$label: ${SPOKEN}s of speech where espeak-ng takes ${want}s"
+    fail "$label: ${SPOKEN}s of speech where the voice itself takes ${want}s"
   fi
 }
 
@@ -86,7 +86,7 @@ expect_silence() {
 
 # After a run that lived through a fault: it exited 0 and printed nothing,
 # and the recordings $@ hold at least 97% of the voiced seconds REFERENCE of
-# espeak-ng's own reading of the text. Sets HEARD.
+# the voice's own reading of the text (voice_recording). Sets HEARD.
 expect_whole_text() {
   HEARD=$(voiced_seconds "$@")
   [[ "$CODE" == 0 && -z "$OUT$ERR" ]] || fail "$WHAT: exit code $CODE, printed '$OUT$ERR'"

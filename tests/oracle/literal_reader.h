@@ -2,9 +2,9 @@
 #define VOXIRA_TESTS_ORACLE_LITERAL_READER_H_
 
 // Word-for-word transcriptions of the sentence splitter and of the reading
-// loop, written for obviousness rather than speed. The fast code in
-// src/reader must give exactly the same answers, under the same upper-casing
-// for the vowel test (plain ASCII unless one is given).
+// loop, written for obviousness rather than speed. The code in src/reader,
+// which streams, must give exactly the same answers, under the same
+// upper-casing for the vowel test (plain ASCII unless one is given).
 
 #include <cstdint>
 #include <cstring>

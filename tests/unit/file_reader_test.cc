@@ -14,6 +14,7 @@
 #include "oracle/literal_reader.h"
 #include "oracle/random_text.h"
 #include "oracle/upper_casings.h"
+#include "reader/existing_file.h"
 #include "reader/sentence_cutter.h"
 #include "speech/speak_text.h"
 
@@ -39,7 +40,7 @@ class FileReaderTest : public ::testing::Test {
   Chunks ReadAloud(const std::string& contents, size_t max_read = 0) {
     FakePlatform f;
     f.files.AddFile("f.txt", contents).max_read = max_read;
-    ReadFileThrough("f.txt", f.platform, f.speech);
+    SpeakFile("f.txt", f.platform, f.speech);
     EXPECT_EQ(f.files.open_files, 0);
     return f.voices.spoken;
   }
@@ -136,15 +137,15 @@ TEST_F(FileReaderTest, ReadsTheEncodingItsFirstBytesName) {
 TEST_F(FileReaderTest, ReadFailureKeepsWhatWasReadAndEndsTheReading) {
   FakePlatform f;
   f.files.AddFile("f.txt", "One. Two. Three.").fail_reads_after = 6;
-  ReadFileThrough("f.txt", f.platform, f.speech);
+  SpeakFile("f.txt", f.platform, f.speech);
   EXPECT_EQ(f.voices.spoken, (Chunks{"\r\nOne.", " T"}));
 }
 
 TEST_F(FileReaderTest, NamesWithWildcardsAreNeverOpened) {
   fake.files.AddFile("notes.txt", "Text.");
   EXPECT_TRUE(MatchesExistingFile("note*", fake.files));
-  ReadFileThrough("note*", fake.platform, fake.speech);
-  ReadFileThrough("notes.tx?", fake.platform, fake.speech);
+  SpeakFile("note*", fake.platform, fake.speech);
+  SpeakFile("notes.tx?", fake.platform, fake.speech);
   EXPECT_TRUE(fake.files.opened.empty());
   EXPECT_TRUE(fake.voices.spoken.empty());
 }
@@ -154,44 +155,14 @@ TEST_F(FileReaderTest, LongNamesAreCutForTheSearchAndTheOpen) {
   fake.files.AddFile(name.substr(0, 256), "");
   EXPECT_TRUE(MatchesExistingFile(name, fake.files));
   EXPECT_EQ(fake.files.searched, std::vector<std::string>{name.substr(0, 256)});
-  ReadFileThrough(name, fake.platform, fake.speech);
+  SpeakFile(name, fake.platform, fake.speech);
   EXPECT_EQ(fake.files.opened, std::vector<std::string>{name.substr(0, 255)});
-}
-
-TEST_F(FileReaderTest, FileTestAnswersOnlyForPlainFiles) {
-  const FoundEntry folder{true, false, false}, hidden{false, true, false},
-      system{false, false, true}, plain{};
-  struct Case {
-    std::vector<FoundEntry> entries;
-    bool matches;
-  } cases[] = {
-      {{plain}, true},
-      {{folder}, false},
-      {{hidden}, false},
-      {{system}, false},
-      {{folder, hidden, system}, false},
-      {{folder, hidden, plain}, true},  // the first plain entry answers
-      {{}, false},
-  };
-  for (const Case& c : cases) {
-    FakePlatform f;
-    for (size_t i = 0; i < c.entries.size(); ++i) {
-      f.files.AddEntry("dir/" + std::to_string(i), c.entries[i]);
-    }
-    SCOPED_TRACE(c.entries.size());
-    EXPECT_EQ(MatchesExistingFile("dir/", f.files), c.matches);
-    EXPECT_EQ(f.files.searched, std::vector<std::string>{"dir/*"});
-    // The search of a true answer stays open until shut-down.
-    EXPECT_EQ(f.files.kept.size(), c.matches ? 1u : 0u);
-  }
-  EXPECT_FALSE(MatchesExistingFile("", fake.files));
-  EXPECT_TRUE(fake.files.searched.empty());
 }
 
 TEST_F(FileReaderTest, FolderNameThatPassesTheTestSpeaksNothing) {
   fake.files.AddFile("dir/a.txt", "Text.");
   EXPECT_TRUE(MatchesExistingFile("dir/", fake.files));
-  ReadFileThrough("dir/", fake.platform, fake.speech);
+  SpeakFile("dir/", fake.platform, fake.speech);
   EXPECT_TRUE(fake.voices.spoken.empty());
 }
 
@@ -380,7 +351,7 @@ TEST_F(FileReaderTest, TheReaderWithNonAsciiUpperCasing) {
       {"Turkish", turkish, "Bir mi. Evet.", {"\r\nBir mi. Evet."}},
       {"ASCII", ascii, "Bu k\xfdr. Son.", {"\r\nBu k\xfdr. Son."}},
       {"Turkish", turkish, "Bu k\xfdr. Son.", {"\r\nBu k\xfdr.", " Son."}},
-      // A word longer than sixteen bytes, whose opener lies further back.
+      // A long word, whose opener lies further back.
       {"ASCII",
        ascii,
        "O (mmmmmmmmmmmmmmmmmmmmmi. Ok.",

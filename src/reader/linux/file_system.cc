@@ -25,8 +25,6 @@ namespace voxira {
 
 namespace {
 
-bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
-
 // Matches |name| against |pattern|, where '*' stands for any run of bytes and
 // '?' for any one byte.
 bool WildcardMatch(const char* pattern, const char* name) {

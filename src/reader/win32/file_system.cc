@@ -104,7 +104,7 @@ class Win32FileSystem : public FileSystem {
  public:
   void UseUtf8Names() override { utf8_names_ = true; }
 
-  std::string FrontOfName(const std::string& name, size_t length) const override {
+  std::string TruncateName(const std::string& name, size_t length) const override {
     // The W calls count a name in UTF-16 units, as the A calls count bytes of
     // a single-byte code page: a name of so many characters is cut alike.
     if (utf8_names_) return std::string(Utf8FrontOfUnits(name, length));

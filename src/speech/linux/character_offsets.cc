@@ -38,4 +38,18 @@ size_t CharacterOffsets::ByteOffset(size_t character) {
   return byte_;
 }
 
+size_t CharacterNumbers::CharacterAt(size_t byte) {
+  if (byte < byte_) {
+    character_ = 1;
+    byte_ = 0;
+  }
+  while (byte_ < byte) {
+    const size_t next = offsets_.ByteOffset(character_ + 1);
+    if (next == byte_) break;  // the end of the text
+    ++character_;
+    byte_ = next;
+  }
+  return character_;
+}
+
 }  // namespace voxira

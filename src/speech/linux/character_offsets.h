@@ -30,6 +30,22 @@ class CharacterOffsets {
   bool bytewise_ = false;
 };
 
+// The other way round: the number (1 for the first) of the character that
+// begins at a byte offset of the text, counted as CharacterOffsets counts;
+// for an offset inside a character, the number of the one after it. Cheap
+// for offsets that only grow.
+class CharacterNumbers {
+ public:
+  explicit CharacterNumbers(std::string_view text) : offsets_(text) {}
+
+  size_t CharacterAt(size_t byte);
+
+ private:
+  CharacterOffsets offsets_;
+  size_t character_ = 1;  // the character that begins at byte_
+  size_t byte_ = 0;
+};
+
 }  // namespace voxira
 
 #endif  // VOXIRA_SRC_SPEECH_LINUX_CHARACTER_OFFSETS_H_

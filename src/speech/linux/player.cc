@@ -129,11 +129,14 @@ void Player::AbandonText() {
   written_since_drain_ = 0;
 }
 
+void Player::Close() {
+  OutputCall call(*this);
+  output_.reset();
+  held_silence_ = 0;
+}
+
 bool Player::Reconnect() {
-  {
-    OutputCall call(*this);
-    output_.reset();
-  }
+  Close();
   RunningTime waited(clock_.Now(), bounds_.longest_running_step);
   for (;;) {
     if (OpenOnce()) return true;

@@ -45,6 +45,11 @@ class Player {
   // Drops what is left of the current text's sound.
   void AbandonText();
 
+  // Closes the stream, for a time in which the player is not to use the
+  // sound server at all. Reconnect opens a new one.
+  void Close();
+  bool has_output() const { return output_ != nullptr; }
+
   // After a break: opens a new stream, trying again every
   // reconnect_interval for reconnect_window of running time. False when no
   // output came back; the player then has none.

@@ -26,6 +26,7 @@ class SpeechEngine::Sink : public SampleSink {
  public:
   Sink(SpeechEngine& engine, size_t start)
       : engine_(engine),
+        start_(start),
         resume_(start, engine.player_.SamplesIn(engine.bounds_.longest_repeat)),
         offsets_(std::string_view()) {}
 
@@ -33,26 +34,40 @@ class SpeechEngine::Sink : public SampleSink {
   // about to start. It begins a clause of its own.
   void BeginPiece(std::string_view piece, size_t offset) {
     offsets_ = CharacterOffsets(piece);
+    piece_ = piece;
     piece_offset_ = offset;
     clause_begins_ = true;
     words_.clear();
   }
 
   void OnMark(TextMark mark, size_t character) override {
+    if (mark == TextMark::kSentence) {
+      sentence_at_ = piece_offset_ + offsets_.ByteOffset(character);
+    }
     if (mark != TextMark::kWord) {
       clause_begins_ = true;
       return;
     }
-    words_.push_back(Word{piece_offset_ + offsets_.ByteOffset(character), clause_begins_});
+    // A resume begins at the start of a word, wherever in it the
+    // synthesiser put its mark.
+    const size_t offset = WordStartAt(piece_, offsets_.ByteOffset(character));
+    words_.push_back(Word{piece_offset_ + offset, clause_begins_});
     clause_begins_ = false;
   }
 
   bool OnSamples(const int16_t* samples, size_t count) override {
     if (Stopped()) return false;
+    if (engine_.turns_ != nullptr && !TurnAllows(samples, count)) return false;
+    if (engine_.turns_ != nullptr && !engine_.holding_turn_ && !engine_.player_.has_output()) {
+      // Silence before the turn was taken, with no stream while it waited:
+      // nothing to hold back.
+      return true;
+    }
     if (!engine_.player_.Play(samples, count)) {
       broken = true;
       return false;
     }
+    if (engine_.holding_turn_) engine_.turns_->Played();
     // The sound before these words has all been written now.
     for (const Word& word : words_) {
       resume_.AddWord(word.offset, word.begins_clause, engine_.player_.written());
@@ -67,6 +82,9 @@ class SpeechEngine::Sink : public SampleSink {
     return engine_.StoppedLocked();
   }
 
+  // After a yield: the byte of the text to go on from.
+  size_t yield_offset() const { return yield_offset_; }
+
   // After a break: the byte of the text to speak it again from.
   size_t ResumeOffset() {
     resume_.Heard(engine_.player_.heard());
@@ -74,29 +92,70 @@ class SpeechEngine::Sink : public SampleSink {
   }
 
   bool broken = false;
+  // The text gave its turn up at a sentence, or lost it.
+  bool yielded = false;
+  bool lost = false;
 
  private:
+  // Whether these samples may be played as far as the turn goes: takes the
+  // turn before the first sound, and gives it up at a sentence when
+  // another run waits.
+  bool TurnAllows(const int16_t* samples, size_t count) {
+    TurnQueue& turns = *engine_.turns_;
+    if (!engine_.holding_turn_) {
+      // Silence alone needs no turn: the player only holds it back.
+      if (std::all_of(samples, samples + count, [](int16_t s) { return s == 0; })) return true;
+      sentence_at_ = kNone;
+      return engine_.TakeTurn();
+    }
+    if (turns.Lost()) {
+      lost = true;
+      return false;
+    }
+    if (sentence_at_ != kNone) {
+      const size_t at = sentence_at_;
+      sentence_at_ = kNone;
+      // Not at the sentence this stretch of speaking began with: each turn
+      // plays at least one sentence.
+      if (at > start_ && turns.Wanted()) {
+        yielded = true;
+        yield_offset_ = at;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+
   struct Word {
     size_t offset;
     bool begins_clause;
   };
 
   SpeechEngine& engine_;
+  const size_t start_;
   ResumePoint resume_;
   CharacterOffsets offsets_;
+  std::string_view piece_;
   size_t piece_offset_ = 0;
   bool clause_begins_ = true;
+  // Where the sentence marked last begins, until the samples after the mark
+  // come; kNone when none is pending.
+  size_t sentence_at_ = kNone;
+  size_t yield_offset_ = 0;
   // Words reached in the samples not yet played.
   std::vector<Word> words_;
 };
 
 SpeechEngine::SpeechEngine(Synthesizer& synthesizer, Player& player, PlayerClock& clock,
-                           const TimeBounds& bounds)
+                           const TimeBounds& bounds, TurnQueue* turns)
     : synthesizer_(synthesizer),
       player_(player),
       clock_(clock),
       bounds_(bounds),
-      stall_watch_(clock.Now(), bounds.longest_running_step) {}
+      stall_watch_(clock.Now(), bounds.longest_running_step),
+      turns_(turns) {}
 
 SpeechEngine::~SpeechEngine() {
   {
@@ -178,10 +237,19 @@ WaitResult SpeechEngine::WaitFor(uint64_t ticket, SteadyClock::duration timeout)
       FailLocked();
       return WaitResult::kFailed;
     }
+    if (queued_ && turns_->Look(now) != TurnQueue::Standing::kWaiting) {
+      queued_ = false;
+      changed_.NotifyAll();
+    }
     if (now >= until) return WaitResult::kBusy;
     changed_.WaitUntil(mutex_, SteadyClock::now() + std::min<SteadyClock::duration>(
                                                         until - now, bounds_.stall_look));
   }
+}
+
+bool SpeechEngine::waiting_for_turn() {
+  MutexLock lock(mutex_);
+  return queued_;
 }
 
 void SpeechEngine::Cancel(uint64_t ticket) {
@@ -237,12 +305,46 @@ void SpeechEngine::Run(std::function<bool()> start_up) {
   }
 }
 
+bool SpeechEngine::TakeTurn() {
+  const TurnQueue::Standing standing = turns_->Ask(clock_.Now());
+  if (standing == TurnQueue::Standing::kWaiting) {
+    // A run that waits keeps nothing open on the sound server.
+    player_.Close();
+    QuietExitOnSignals quiet_exit;
+    MutexLock lock(mutex_);
+    queued_ = true;
+    while (queued_ && !StoppedLocked()) changed_.Wait(mutex_);
+    if (queued_) {
+      queued_ = false;
+      turns_->GiveBack();
+      return false;
+    }
+  }
+  // A queue that cannot be used lets the text speak at once.
+  holding_turn_ = true;
+  // After a wait the first play finds the stream closed, as after a break:
+  // a new one is opened and the text goes on from where this stretch began.
+  return true;
+}
+
+void SpeechEngine::GiveBackTurn() {
+  if (!holding_turn_) return;
+  holding_turn_ = false;
+  turns_->GiveBack();
+}
+
 SpeechEngine::Outcome SpeechEngine::SpeakJob(const Job& job) {
+  const Outcome outcome = PlayJob(job);
+  GiveBackTurn();
+  return outcome;
+}
+
+SpeechEngine::Outcome SpeechEngine::PlayJob(const Job& job) {
   size_t start = 0;
   for (;;) {
     Sink sink(*this, start);
     size_t offset = start;
-    while (offset < job.text.size() && !sink.broken) {
+    while (offset < job.text.size() && !sink.broken && !sink.yielded && !sink.lost) {
       {
         MutexLock lock(mutex_);
         // A job once stopped stays stopped, so the sink tells so below too.
@@ -257,6 +359,20 @@ SpeechEngine::Outcome SpeechEngine::SpeakJob(const Job& job) {
       // counts.
       synthesizer_.Synthesize(piece_.c_str(), piece_.size(), sink);
     }
+    if (sink.lost) {
+      // Another run speaks now: what is still queued must not sound over
+      // it.
+      player_.AbandonText();
+      start = sink.ResumeOffset();
+      GiveBackTurn();
+      continue;
+    }
+    if (sink.yielded && player_.FinishText()) {
+      start = sink.yield_offset();
+      GiveBackTurn();
+      continue;
+    }
+    if (sink.yielded) sink.broken = true;
     if (!sink.broken) {
       if (sink.Stopped()) {
         player_.AbandonText();

@@ -17,6 +17,7 @@
 #include "speech/linux/synthesizer.h"
 #include "speech/linux/thread_safety.h"
 #include "speech/linux/time_bounds.h"
+#include "speech/linux/turn_queue.h"
 
 namespace voxira {
 
@@ -55,11 +56,22 @@ enum class StartResult {
 // itself does not count. When no output comes back, or
 // a stall lasts longer, the engine has failed for good: from then on every
 // text not yet heard answers kFailed and no new one is taken.
+//
+// With a queue of turns, a text waits for its turn before its first sound is
+// played, and gives it back once it has been heard, cancelled or given up.
+// While it waits the stream is closed, and the worker sleeps: the looks at
+// the queue are made by the caller's waits (WaitFor), which come every tenth
+// of a second or so anyway. When another run asks while a text is spoken,
+// the text gives up its turn at the next sentence the synthesiser marks and
+// asks again to go on from there. A text whose turn was taken from it (the
+// process was stopped) asks again too, and goes on from the clause that was
+// being heard, as after a break.
 class SpeechEngine {
  public:
-  // |bounds| are the engine's; the player has been given the same.
+  // |bounds| are the engine's; the player has been given the same. |turns|,
+  // when given, must outlive the engine.
   SpeechEngine(Synthesizer& synthesizer, Player& player, PlayerClock& clock,
-               const TimeBounds& bounds);
+               const TimeBounds& bounds, TurnQueue* turns = nullptr);
   // Stops and joins the worker. The worker must not be blocked in the
   // output then, nor in a start-up that timed out: destroying the engine
   // waits for it. The process's own engine is never destroyed.
@@ -94,6 +106,9 @@ class SpeechEngine {
 
   const TimeBounds& bounds() const { return bounds_; }
 
+  // True while the text in the slot waits for its turn.
+  bool waiting_for_turn() EXCLUDES(mutex_);
+
   // Pieces of at most this many bytes are copied from a text at a time.
   static constexpr size_t kPieceBytes = 16 * 1024;
 
@@ -118,6 +133,11 @@ class SpeechEngine {
 
   void Run(std::function<bool()> start_up) EXCLUDES(mutex_);
   Outcome SpeakJob(const Job& job) EXCLUDES(mutex_);
+  Outcome PlayJob(const Job& job) EXCLUDES(mutex_);
+  // Waits for the turn, with the stream closed when it has to wait; false
+  // when the text was stopped meanwhile.
+  bool TakeTurn() EXCLUDES(mutex_);
+  void GiveBackTurn();
   // Ends the engine for good.
   void FailLocked() REQUIRES(mutex_);
   // True when the engine runs, whatever the slot holds.
@@ -137,9 +157,14 @@ class SpeechEngine {
   Job job_ GUARDED_BY(mutex_);
   uint64_t last_ticket_ GUARDED_BY(mutex_) = 0;
   StallWatch stall_watch_ GUARDED_BY(mutex_);
+  // While this is set the worker waits for its turn, and the queue is the
+  // waiters' to look at; otherwise it is the worker's.
+  bool queued_ GUARDED_BY(mutex_) = false;
+  TurnQueue* const turns_;
 
   // The worker's own, used without the lock.
   std::string piece_;
+  bool holding_turn_ = false;
   std::thread worker_;
 };
 

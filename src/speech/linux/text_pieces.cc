@@ -4,13 +4,15 @@
 
 #include <algorithm>
 
+#include "common/text.h"
+
 namespace voxira {
 
 namespace {
 
 // A byte a piece may be cut after. NUL counts: the cut is chosen before NUL
 // becomes a space in the copy.
-bool IsCutBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
+bool IsCutBlank(char c) { return IsBlankByte(c) || c == '\0'; }
 
 }  // namespace
 
@@ -35,15 +37,21 @@ size_t NextPieceLength(std::string_view text, size_t max_bytes) {
   return cut;
 }
 
-bool IsParagraphBreak(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-  });
-}
+bool IsParagraphBreak(std::string_view text) { return !text.empty() && IsBlank(text); }
 
 void CopyPiece(std::string_view bytes, std::string* piece) {
   piece->assign(bytes.data(), bytes.size());
   std::replace(piece->begin(), piece->end(), '\0', ' ');
+}
+
+size_t WordStartAt(std::string_view text, size_t offset) {
+  if (offset >= text.size()) return text.size();
+  if (IsCutBlank(text[offset])) {
+    while (offset < text.size() && IsCutBlank(text[offset])) ++offset;
+    return offset;
+  }
+  while (offset > 0 && !IsCutBlank(text[offset - 1])) --offset;
+  return offset;
 }
 
 }  // namespace voxira

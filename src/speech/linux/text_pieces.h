@@ -25,6 +25,12 @@ bool IsParagraphBreak(std::string_view text);
 // that a NUL in the text cannot cut off the rest.
 void CopyPiece(std::string_view bytes, std::string* piece);
 
+// The offset at which the word around byte |offset| of |text| begins: a
+// synthesiser may report a word at a byte inside it ("026" of "2026") or at
+// the blanks before it. An offset on a blank moves forward to the next
+// word, one inside a word back to its start.
+size_t WordStartAt(std::string_view text, size_t offset);
+
 }  // namespace voxira
 
 #endif  // VOXIRA_SRC_SPEECH_LINUX_TEXT_PIECES_H_

@@ -1,16 +1,17 @@
 #ifndef VOXIRA_SRC_SPEECH_LINUX_THREAD_SAFETY_H_
 #define VOXIRA_SRC_SPEECH_LINUX_THREAD_SAFETY_H_
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-
 // Locking that the compiler checks. clang's thread-safety analysis
 // (-Wthread-safety, a stage of the tests) reports every read or write of a
 // member marked GUARDED_BY without its mutex held, and every call of a
 // function marked REQUIRES without it; other compilers see nothing. The
 // standard library's mutex carries no such marks, hence the small wrappers
 // below.
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #if defined(__clang__)
 #define VOXIRA_THREAD_ANNOTATION(x) __attribute__((x))
 #else

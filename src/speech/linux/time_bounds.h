@@ -49,6 +49,10 @@ struct TimeBounds {
   // hearing it that is believed; a longer one is a stall, not the stream's
   // own delay.
   SteadyClock::duration longest_start_delay = std::chrono::milliseconds(500);
+
+  // A run that holds the turn to speak but plays nothing for this long of
+  // running time (it was stopped, or it hangs) loses it to the next run.
+  SteadyClock::duration turn_silence = std::chrono::seconds(3);
 };
 
 }  // namespace voxira

@@ -1,4 +1,5 @@
-// The Linux speech engine: espeak-ng synthesises (espeak_synthesizer), the
+// The Linux speech engine: flite speaks English and espeak-ng every other
+// language (language_synthesizer, flite_synthesizer, espeak_synthesizer), the
 // player plays through libpulse or pcaudiolib and keeps the rhythm (player,
 // audio_output), and the engine's one worker thread ties them together and
 // survives a faltering sound server (speech_engine).
@@ -28,12 +29,13 @@
 #include <thread>
 
 #include "speech/linux/audio_output.h"
-#include "speech/linux/espeak_synthesizer.h"
+#include "speech/linux/language_synthesizer.h"
 #include "speech/linux/player.h"
 #include "speech/linux/player_clock.h"
 #include "speech/linux/quiet_stderr.h"
 #include "speech/linux/speech_engine.h"
 #include "speech/linux/time_bounds.h"
+#include "speech/linux/turn_queue.h"
 
 namespace voxira {
 
@@ -42,7 +44,7 @@ namespace {
 // Starts the synthesiser and opens the player's first stream. The stream is
 // opened on a thread of its own while the library loads its voice: both
 // take a few milliseconds, and the first sound waits for both.
-bool StartParts(EspeakSynthesizer& synthesizer, Player& player) {
+bool StartParts(LanguageSynthesizer& synthesizer, Player& player) {
   // One scope for both threads, so that neither gives stderr back while the
   // other still works.
   QuietStderr quiet;
@@ -72,14 +74,16 @@ SpeechEngine* ProcessEngine(const TimeBounds& bounds) {
   // process's end closes the connection to the sound server, which then
   // drops the stream.
   static SpeechEngine* const engine = [&bounds]() -> SpeechEngine* {
-    std::unique_ptr<EspeakSynthesizer> synthesizer(new (std::nothrow) EspeakSynthesizer());
+    std::unique_ptr<LanguageSynthesizer> synthesizer(new (std::nothrow) LanguageSynthesizer());
     std::unique_ptr<Player> player(new (std::nothrow)
                                        Player(&OpenAudioOutput, PlayerClock::Real(), bounds));
     if (!synthesizer || !player) return nullptr;
-    std::unique_ptr<SpeechEngine> candidate(
-        new (std::nothrow) SpeechEngine(*synthesizer, *player, PlayerClock::Real(), bounds));
+    // Without a queue the engine speaks without turns.
+    std::unique_ptr<TurnQueue> turns = TurnQueue::ForUser(bounds);
+    std::unique_ptr<SpeechEngine> candidate(new (std::nothrow) SpeechEngine(
+        *synthesizer, *player, PlayerClock::Real(), bounds, turns.get()));
     if (!candidate) return nullptr;
-    EspeakSynthesizer* const synth = synthesizer.get();
+    LanguageSynthesizer* const synth = synthesizer.get();
     Player* const play = player.get();
     const StartResult result =
         candidate->Start([synth, play] { return StartParts(*synth, *play); });
@@ -88,6 +92,7 @@ SpeechEngine* ProcessEngine(const TimeBounds& bounds) {
     // still blocked in the libraries and may yet touch them.
     synthesizer.release();
     player.release();
+    turns.release();
     SpeechEngine* const kept = candidate.release();
     return result == StartResult::kRunning ? kept : nullptr;
   }();

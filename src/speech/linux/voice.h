@@ -72,6 +72,8 @@ class EspeakVoice : public Voice {
   // not run out a bound of its own.
   bool EngineLost() override { return engine_.failed(); }
 
+  bool WaitsForItsTurn() override { return engine_.waiting_for_turn(); }
+
  private:
   SpeechEngine& engine_;
   uint64_t last_ticket_ = 0;

@@ -81,6 +81,15 @@ std::string ChooseVoice(std::string_view locale, const std::vector<ListedVoice>&
   return kFallbackVoice;
 }
 
+bool SpeaksEnglish(std::string_view locale) {
+  const std::string tag = LanguageTag(locale);
+  return NamesNoLanguage(tag) || tag == "en" || tag.compare(0, 3, "en-") == 0;
+}
+
+bool UserLanguageIsEnglish() {
+  return SpeaksEnglish(MessagesLocale(getenv("LC_ALL"), getenv("LC_MESSAGES"), getenv("LANG")));
+}
+
 std::string VoiceForUserLanguage() {
   const std::string locale =
       MessagesLocale(getenv("LC_ALL"), getenv("LC_MESSAGES"), getenv("LANG"));

@@ -40,6 +40,14 @@ std::string MessagesLocale(const char* lc_all, const char* lc_messages, const ch
 // voice.
 std::string ChooseVoice(std::string_view locale, const std::vector<ListedVoice>& voices);
 
+// True when |locale| asks for English: an English one ("en_GB.UTF-8"), and
+// one that names no language ("C", "POSIX", none at all), where the program
+// speaks English too.
+bool SpeaksEnglish(std::string_view locale);
+
+// SpeaksEnglish for the process's locale variables.
+bool UserLanguageIsEnglish();
+
 // ChooseVoice for the process's locale variables over the voices that the
 // initialised espeak-ng library lists. Where the locale names no language
 // ("C", "POSIX", none at all) there is nothing to choose: kEnglishVoiceFile,

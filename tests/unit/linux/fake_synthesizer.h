@@ -14,8 +14,9 @@
 namespace voxira {
 
 // A synthesiser that turns every byte into 10 samples of sound, reports the
-// words (runs of bytes other than spaces) and the clauses (ended by a comma
-// or a full stop) as espeak-ng does, and records the pieces it was given.
+// words (runs of bytes other than spaces), the clauses (ended by a comma or a
+// full stop) and the sentences (after a full stop and a space) as espeak-ng
+// does, and records the pieces it was given.
 class FakeSynthesizer : public Synthesizer {
  public:
   void Synthesize(const char* text, size_t size, SampleSink& sink) override {
@@ -27,6 +28,9 @@ class FakeSynthesizer : public Synthesizer {
     for (size_t i = 0; i < size; ++i) {
       if (i > 0 && (text[i - 1] == ',' || text[i - 1] == '.')) {
         sink.OnMark(TextMark::kClauseEnd, i + 1);
+      }
+      if (i == 0 || (i >= 2 && text[i - 2] == '.' && text[i - 1] == ' ')) {
+        sink.OnMark(TextMark::kSentence, i + 1);
       }
       if (text[i] != ' ' && (i == 0 || text[i - 1] == ' ')) sink.OnMark(TextMark::kWord, i + 1);
       if (!sink.OnSamples(samples.data(), samples.size())) return;

@@ -23,7 +23,7 @@
 #include "kit/fake_platform.h"
 #include "kit/file_system_contract.h"
 #include "kit/temp_folder.h"
-#include "reader/file_reader.h"
+#include "reader/existing_file.h"
 #include "speech/speak_text.h"
 
 namespace voxira {
@@ -226,7 +226,7 @@ TEST_F(FileSystemPosixTest, ReadsAloudOnlyFilesItCanOpen) {
     fakes::FakePlatform fake;
     Platform platform{fake.services, *files_, fake.voices};
     ASSERT_TRUE(MatchesExistingFile(c.name, *files_));
-    ReadFileThrough(c.name, platform, fake.speech);
+    SpeakFile(c.name, platform, fake.speech);
     EXPECT_EQ(fake.voices.spoken, c.spoken);
   }
 }
@@ -243,7 +243,7 @@ TEST_F(FileSystemPosixTest, ReadsAPipeAloudLikeAFile) {
   fakes::FakePlatform fake;
   Platform platform{fake.services, *files_, fake.voices};
   ASSERT_TRUE(MatchesExistingFile(name, *files_));
-  ReadFileThrough(name, platform, fake.speech);
+  SpeakFile(name, platform, fake.speech);
   EXPECT_EQ(fake.voices.spoken,
             (std::vector<std::string>{"\r\nOne.", " Two\r\nThree.", "\r\nFour"}));
   close(ends[0]);

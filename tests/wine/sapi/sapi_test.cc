@@ -25,6 +25,7 @@
 #include "common/set_up.h"
 #include "common/utf16_file.h"
 #include "oracle/about_text.h"
+#include "oracle/literal_decoder.h"
 #include "sapi/tone_engine.h"
 
 namespace {
@@ -527,6 +528,26 @@ TEST(SapiTest, TextsReachTheEngineAsWritten) {
        "Hello there.",
        {Logged(L"\r\nHello there.")},
        L"\u041f\u0440\u0438\u0432\u0435\u0442.txt"},
+      // The speech API reads a text up to a NUL: a space stands in for it.
+      {"a file with a NUL",
+       L"",
+       std::string("One two three. Four\0 five six.", 30),
+       {Logged(L"\r\nOne two three."), " Four  five six."}},
+      {"a UTF-8 file with a bad byte",
+       L"",
+       "Caf\xC3\xA9 one, bad \xFF two.",
+       {Logged(L"\r\nCaf\u00e9 one, bad \u00ff two.")}},
+      {"a UTF-32 file with its mark",
+       L"",
+       voxira::oracle::Utf32File(U"Caf\u00e9 ok.", false),
+       {Logged(L"\r\nCaf\u00e9 ok.")}},
+      {"a UTF-16 file without a mark",
+       L"",
+       voxira::oracle::Utf16File(u"Caf\u00e9 \u2014 \u201cok\u201d costs \u20ac5 today.", false,
+                                 false),
+       {Logged(kLineBreak + kCafe)}},
+      // Its bytes C9 92 are also UTF-8, but a tail is never guessed.
+      {"a tail of code page 1252", L" REN\u00c9\u2019S BAR", "", {Logged(L"REN\u00c9\u2019S BAR")}},
   };
   Recording recording;
   for (const Text& c : cases) {

@@ -14,7 +14,7 @@
 
 #include "kit/file_system_contract.h"
 #include "kit/temp_folder.h"
-#include "reader/file_reader.h"
+#include "reader/existing_file.h"
 
 namespace voxira {
 namespace {
@@ -338,8 +338,8 @@ TEST_F(FileSystemWin32Test, Utf8NamesGoThroughTheWideCalls) {
 
   // Names are cut in UTF-16 units, as the wide calls count them; ANSI names
   // in bytes.
-  EXPECT_EQ(files_->FrontOfName("Привет.txt", 6), "Привет");
-  EXPECT_EQ(FileSystem::Create()->FrontOfName("Caf\xE9.txt", 4), "Caf\xE9");
+  EXPECT_EQ(files_->TruncateName("Привет.txt", 6), "Привет");
+  EXPECT_EQ(FileSystem::Create()->TruncateName("Caf\xE9.txt", 4), "Caf\xE9");
 }
 
 // The file system runs each call of the system with error boxes off, for

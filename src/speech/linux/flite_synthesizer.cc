@@ -1,0 +1,469 @@
+#include "speech/linux/flite_synthesizer.h"
+
+#include <dlfcn.h>
+#include <flite/flite.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "speech/linux/text_pieces.h"
+
+namespace voxira {
+
+namespace {
+
+// The voice's library, by its SONAME. It brings the rest of flite with it.
+constexpr char kVoiceLibrary[] = "libflite_cmu_us_rms.so.1";
+
+// The longest utterance in words: flite's first sample waits for the
+// analysis of the whole utterance, about 2 ms a word, and so does the next
+// one after each utterance.
+constexpr size_t kLongestWords = 40;
+
+// The pause kept where a long sentence was cut at a clause: about what flite
+// makes at a comma inside an utterance. Where the cut found no punctuation
+// there is hardly any pause.
+constexpr int kClausePauseMs = 100;
+constexpr int kUnpunctuatedCutPauseMs = 30;
+
+// What a blank line adds to the pause after a sentence. flite itself ends
+// each utterance with a pause of about 0.30 s and makes almost no more of a
+// blank line; the program keeps the longer pause of a paragraph that
+// espeak-ng makes (about 0.53 s after a full stop).
+constexpr int kParagraphPauseMs = 230;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+
+// A token of the text: a run of bytes between blanks.
+struct Token {
+  size_t begin;
+  size_t end;
+};
+
+std::vector<Token> Tokens(std::string_view text) {
+  std::vector<Token> tokens;
+  size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    if (at == text.size()) break;
+    const size_t begin = at;
+    while (at < text.size() && !IsBlank(text[at])) ++at;
+    tokens.push_back(Token{begin, at});
+  }
+  return tokens;
+}
+
+// The punctuation at the end of a token, closing quotes and brackets
+// included.
+std::string_view TrailingPunctuation(std::string_view token) {
+  size_t n = token.size();
+  while (n > 0 && std::strchr("\"'`.,:;!?(){}[]", token[n - 1]) != nullptr) --n;
+  return token.substr(n);
+}
+
+// The token without the quotes and brackets in front of it.
+std::string_view WithoutLeadingPunctuation(std::string_view token) {
+  size_t n = 0;
+  while (n < token.size() && std::strchr("\"'`({[", token[n]) != nullptr) ++n;
+  return token.substr(n);
+}
+
+bool Has(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
+
+// Whether flite would end an utterance after |token| when |next| follows it
+// with |blanks| between: at "?", "!" or ":", at a blank line, and at a full
+// stop before a capital unless the word looks like an abbreviation.
+bool EndsSentence(std::string_view token, std::string_view blanks, std::string_view next) {
+  if (std::count(blanks.begin(), blanks.end(), '\n') >= 2) return true;
+  const std::string_view punctuation = TrailingPunctuation(token);
+  if (Has(punctuation, '?') || Has(punctuation, '!') || Has(punctuation, ':')) return true;
+  if (!Has(punctuation, '.')) return false;
+  next = WithoutLeadingPunctuation(next);
+  if (next.empty() || !IsUpper(next[0])) return false;
+  const std::string_view word =
+      WithoutLeadingPunctuation(token.substr(0, token.size() - punctuation.size()));
+  const bool abbreviation =
+      !word.empty() && (IsUpper(word.back()) || (word.size() < 4 && IsUpper(word[0])));
+  return !abbreviation || blanks.size() > 1;
+}
+
+bool EndsClause(std::string_view token) {
+  const std::string_view punctuation = TrailingPunctuation(token);
+  return token == "--" || Has(punctuation, ',') || Has(punctuation, ';');
+}
+
+}  // namespace
+
+std::vector<Utterance> SplitUtterances(std::string_view text, size_t longest_words,
+                                       bool short_first) {
+  const std::vector<Token> tokens = Tokens(text);
+  std::vector<Utterance> utterances;
+  if (tokens.empty()) return utterances;
+  const auto token_text = [&](size_t i) {
+    return text.substr(tokens[i].begin, tokens[i].end - tokens[i].begin);
+  };
+  // The sentences, as ranges of tokens [first, last].
+  std::vector<std::pair<size_t, size_t>> sentences;
+  size_t first = 0;
+  for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const std::string_view blanks = text.substr(tokens[i].end, tokens[i + 1].begin - tokens[i].end);
+    if (EndsSentence(token_text(i), blanks, token_text(i + 1))) {
+      sentences.emplace_back(first, i);
+      first = i + 1;
+    }
+  }
+  sentences.emplace_back(first, tokens.size() - 1);
+
+  // Cuts each sentence into pieces; a piece is a range of tokens.
+  struct Piece {
+    size_t first;
+    size_t last;
+    bool ends_sentence;
+  };
+  std::vector<Piece> pieces;
+  longest_words = std::max<size_t>(longest_words, 3);
+  for (size_t s = 0; s < sentences.size(); ++s) {
+    size_t from = sentences[s].first;
+    const size_t last = sentences[s].second;
+    // A short first piece: up to the first clause end within its first
+    // dozen words, else its first eight words.
+    if (s == 0 && short_first && last - from + 1 > 12) {
+      size_t cut = from + 7;
+      for (size_t i = from + 1; i < from + 12; ++i) {
+        if (EndsClause(token_text(i))) {
+          cut = i;
+          break;
+        }
+      }
+      pieces.push_back(Piece{from, cut, false});
+      from = cut + 1;
+    }
+    while (last - from + 1 > longest_words) {
+      // The last clause end in the window, if it leaves a piece of a third
+      // of the longest at least.
+      size_t cut = from + longest_words - 1;
+      for (size_t i = cut; i >= from + longest_words / 3; --i) {
+        if (EndsClause(token_text(i))) {
+          cut = i;
+          break;
+        }
+      }
+      pieces.push_back(Piece{from, cut, false});
+      from = cut + 1;
+    }
+    pieces.push_back(Piece{from, last, true});
+  }
+  for (size_t p = 0; p < pieces.size(); ++p) {
+    const size_t begin = p == 0 ? 0 : tokens[pieces[p].first].begin;
+    const size_t end = p + 1 == pieces.size() ? text.size() : tokens[pieces[p + 1].first].begin;
+    utterances.push_back(Utterance{begin, end, pieces[p].ends_sentence});
+  }
+  return utterances;
+}
+
+// The functions of flite that the program uses, found in the loaded
+// library. Its types come from flite's headers; nothing links against it.
+struct FliteSynthesizer::Library {
+  void* handle = nullptr;
+  decltype(&::flite_synth_text) synth_text = nullptr;
+  decltype(&::delete_utterance) delete_utterance = nullptr;
+  decltype(&::utt_relation) utt_relation = nullptr;
+  decltype(&::relation_head) relation_head = nullptr;
+  decltype(&::relation_tail) relation_tail = nullptr;
+  decltype(&::item_next) item_next = nullptr;
+  decltype(&::item_prev) item_prev = nullptr;
+  decltype(&::item_daughter) item_daughter = nullptr;
+  decltype(&::item_feat_string) item_feat_string = nullptr;
+  decltype(&::item_feat_float) item_feat_float = nullptr;
+  decltype(&::ffeature_float) ffeature_float = nullptr;
+  int (*init)() = nullptr;
+  cst_voice* (*register_voice)(const char*) = nullptr;
+  decltype(&::new_audio_streaming_info) new_streaming = nullptr;
+  decltype(&::audio_streaming_info_val) streaming_val = nullptr;
+  decltype(&::feat_set) set_feature = nullptr;
+  // Made by Start, and kept with the library for the life of the process.
+  cst_voice* voice = nullptr;
+  cst_audio_streaming_info* streaming = nullptr;
+};
+
+namespace {
+
+template <typename Function>
+bool Find(void* handle, const char* name, Function* function) {
+  void* symbol = dlsym(handle, name);
+  *function = reinterpret_cast<Function>(symbol);
+  return symbol != nullptr;
+}
+
+}  // namespace
+
+// One utterance on its way from flite to the sink: turns flite's pauses
+// into silence the player can hold back, shortens them at a clause cut, and
+// reports the words as their sound comes.
+class FliteSynthesizer::Stream {
+ public:
+  Stream(const Library& library, std::string_view text, size_t base, const Utterance& utterance,
+         bool begins_sentence, bool continues_clause, SampleSink& sink)
+      : library_(library),
+        text_(text),
+        base_(base),
+        utterance_(utterance),
+        begins_sentence_(begins_sentence),
+        continues_clause_(continues_clause),
+        sink_(sink) {}
+
+  // flite's streaming callback: |size| samples from |start| of |wave|.
+  static int Callback(const cst_wave* wave, int start, int size, int last,
+                      cst_audio_streaming_info* info) {
+    Stream* stream = static_cast<Stream*>(info->userdata);
+    if (stream == nullptr) return CST_AUDIO_STREAM_STOP;
+    return stream->Take(wave, start, size, last != 0, info->utt) ? CST_AUDIO_STREAM_CONT
+                                                                 : CST_AUDIO_STREAM_STOP;
+  }
+
+  bool stopped() const { return stopped_; }
+
+ private:
+  struct Mark {
+    int64_t sample;
+    TextMark mark;
+    size_t character;
+  };
+
+  bool Take(const cst_wave* wave, int start, int size, bool last, const cst_utterance* utt) {
+    if (stopped_) return false;
+    if (wave->sample_rate != kSampleRate) {
+      // Another rate would play at the wrong pitch: nothing of it is said.
+      stopped_ = true;
+      return false;
+    }
+    if (!analysed_) Analyse(utt);
+    const int64_t end = static_cast<int64_t>(start) + size;
+    while (next_mark_ < marks_.size() && marks_[next_mark_].sample < end) {
+      const Mark& mark = marks_[next_mark_++];
+      sink_.OnMark(mark.mark, mark.character);
+    }
+    buffer_.clear();
+    for (int64_t i = start; i < end; ++i) {
+      if (i < lead_end_) {
+        if (!continues_clause_) buffer_.push_back(0);
+      } else if (i >= tail_start_) {
+        if (i < tail_end_) buffer_.push_back(0);
+      } else {
+        buffer_.push_back(wave->samples[i]);
+      }
+    }
+    if (!buffer_.empty() && !sink_.OnSamples(buffer_.data(), buffer_.size())) {
+      stopped_ = true;
+      return false;
+    }
+    if (last) {
+      while (next_mark_ < marks_.size()) {
+        const Mark& mark = marks_[next_mark_++];
+        sink_.OnMark(mark.mark, mark.character);
+      }
+      sink_.OnMark(TextMark::kClauseEnd, base_ + utterance_.end + 1);
+    }
+    return true;
+  }
+
+  // Finds the pauses at the ends and the start of every word, once the
+  // utterance has been analysed (it has, when the first samples come).
+  void Analyse(const cst_utterance* utt) {
+    analysed_ = true;
+    const Library& lib = library_;
+    const auto samples_at = [](float seconds) {
+      return static_cast<int64_t>(seconds * static_cast<float>(kSampleRate));
+    };
+    cst_relation* segments = lib.utt_relation(utt, "Segment");
+    cst_item* head = segments != nullptr ? lib.relation_head(segments) : nullptr;
+    cst_item* tail = segments != nullptr ? lib.relation_tail(segments) : nullptr;
+    if (head != nullptr && std::strcmp(lib.item_feat_string(head, "name"), "pau") == 0) {
+      lead_end_ = samples_at(lib.item_feat_float(head, "end"));
+    }
+    if (tail != nullptr && tail != head &&
+        std::strcmp(lib.item_feat_string(tail, "name"), "pau") == 0) {
+      cst_item* before = lib.item_prev(tail);
+      tail_start_ = samples_at(lib.item_feat_float(before, "end"));
+      int64_t keep = samples_at(lib.item_feat_float(tail, "end")) - tail_start_;
+      if (!utterance_.ends_sentence) {
+        const std::string_view piece =
+            text_.substr(utterance_.begin, utterance_.end - utterance_.begin);
+        const size_t last = piece.find_last_not_of(" \t\r\n");
+        const bool punctuated =
+            last != std::string_view::npos && std::strchr(",;:-", piece[last]) != nullptr;
+        keep = std::min<int64_t>(
+            keep, (punctuated ? kClausePauseMs : kUnpunctuatedCutPauseMs) * kSampleRate / 1000);
+      }
+      tail_end_ = tail_start_ + keep;
+    }
+    // Every token with a word of its own: where its sound begins (the end
+    // of the segment before its first one) and where it stands in the text.
+    cst_relation* tokens = lib.utt_relation(utt, "Token");
+    size_t search = utterance_.begin;
+    bool first = true;
+    bool after_clause = false;
+    bool after_sentence = false;
+    for (cst_item* token = tokens != nullptr ? lib.relation_head(tokens) : nullptr;
+         token != nullptr; token = lib.item_next(token)) {
+      const size_t at = FindToken(lib.item_feat_string(token, "name"), &search);
+      const std::string punctuation = lib.item_feat_string(token, "punc");
+      if (lib.item_daughter(token) != nullptr) {
+        const int64_t sample = samples_at(lib.ffeature_float(
+            token, "daughter1.R:SylStructure.daughter1.daughter1.R:Segment.p.end"));
+        const size_t character = base_ + at + 1;
+        if (first ? begins_sentence_ : after_sentence) {
+          marks_.push_back(Mark{sample, TextMark::kSentence, character});
+        } else if (after_clause) {
+          marks_.push_back(Mark{sample, TextMark::kClauseEnd, character});
+        }
+        marks_.push_back(Mark{sample, TextMark::kWord, character});
+        first = false;
+      }
+      after_sentence = punctuation.find_first_of(".?!") != std::string::npos;
+      after_clause = punctuation.find_first_of(",;:") != std::string::npos;
+    }
+    // Samples come in order, and so must the marks.
+    std::stable_sort(marks_.begin(), marks_.end(),
+                     [](const Mark& a, const Mark& b) { return a.sample < b.sample; });
+  }
+
+  // The byte of the utterance's text at which the token named |name|
+  // begins, looking from |*search| on, which it moves past the token. flite
+  // names a token by its bytes without the punctuation around it.
+  size_t FindToken(const char* name, size_t* search) {
+    const size_t end = utterance_.end;
+    size_t at = *search;
+    while (at < end && IsBlank(text_[at])) ++at;
+    const size_t token_begin = at;
+    if (name != nullptr && *name != '\0') {
+      const size_t found = text_.substr(0, end).find(name, at);
+      if (found != std::string_view::npos) {
+        // The word's token begins at the blank before it, or here.
+        size_t begin = found;
+        while (begin > token_begin && !IsBlank(text_[begin - 1])) --begin;
+        at = found + std::strlen(name);
+        while (at < end && !IsBlank(text_[at]) && std::strchr("\"'`.,:;!?(){}[]", text_[at])) {
+          ++at;
+        }
+        *search = at;
+        return begin;
+      }
+    }
+    while (at < end && !IsBlank(text_[at])) ++at;
+    *search = at;
+    return token_begin;
+  }
+
+  const Library& library_;
+  const std::string_view text_;
+  const size_t base_;
+  const Utterance utterance_;
+  const bool begins_sentence_;
+  const bool continues_clause_;
+  SampleSink& sink_;
+
+  bool analysed_ = false;
+  bool stopped_ = false;
+  // Samples before lead_end_ are the pause in front, those from tail_start_
+  // the one at the end, of which those before tail_end_ are kept.
+  int64_t lead_end_ = 0;
+  int64_t tail_start_ = INT64_MAX;
+  int64_t tail_end_ = INT64_MAX;
+  std::vector<Mark> marks_;
+  size_t next_mark_ = 0;
+  std::vector<int16_t> buffer_;
+};
+
+FliteSynthesizer::FliteSynthesizer() = default;
+
+FliteSynthesizer::~FliteSynthesizer() = default;
+
+bool FliteSynthesizer::Load() {
+  void* handle = dlopen(kVoiceLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) return false;
+  std::unique_ptr<Library> library(new (std::nothrow) Library());
+  if (!library) {
+    dlclose(handle);
+    return false;
+  }
+  Library& lib = *library;
+  lib.handle = handle;
+  const bool found = Find(handle, "flite_init", &lib.init) &&
+                     Find(handle, "register_cmu_us_rms", &lib.register_voice) &&
+                     Find(handle, "new_audio_streaming_info", &lib.new_streaming) &&
+                     Find(handle, "audio_streaming_info_val", &lib.streaming_val) &&
+                     Find(handle, "feat_set", &lib.set_feature) &&
+                     Find(handle, "flite_synth_text", &lib.synth_text) &&
+                     Find(handle, "delete_utterance", &lib.delete_utterance) &&
+                     Find(handle, "utt_relation", &lib.utt_relation) &&
+                     Find(handle, "relation_head", &lib.relation_head) &&
+                     Find(handle, "relation_tail", &lib.relation_tail) &&
+                     Find(handle, "item_next", &lib.item_next) &&
+                     Find(handle, "item_prev", &lib.item_prev) &&
+                     Find(handle, "item_daughter", &lib.item_daughter) &&
+                     Find(handle, "item_feat_string", &lib.item_feat_string) &&
+                     Find(handle, "item_feat_float", &lib.item_feat_float) &&
+                     Find(handle, "ffeature_float", &lib.ffeature_float);
+  if (!found) {
+    dlclose(handle);
+    return false;
+  }
+  library_ = std::move(library);
+  return true;
+}
+
+bool FliteSynthesizer::Start() {
+  if (!library_) return false;
+  Library& lib = *library_;
+  lib.init();
+  lib.voice = lib.register_voice(nullptr);
+  lib.streaming = lib.voice != nullptr ? lib.new_streaming() : nullptr;
+  if (lib.streaming == nullptr) {
+    // Whatever flite made is lost with the library.
+    dlclose(lib.handle);
+    library_.reset();
+    return false;
+  }
+  lib.streaming->asc = &Stream::Callback;
+  lib.set_feature(lib.voice->features, "streaming_info", lib.streaming_val(lib.streaming));
+  return true;
+}
+
+void FliteSynthesizer::Synthesize(const char* text, size_t size, SampleSink& sink) {
+  if (!library_ || library_->voice == nullptr) return;
+  const std::string_view whole(text, size);
+  if (IsParagraphBreak(whole)) {
+    if (after_paragraph_break_) return;
+    after_paragraph_break_ = true;
+    const std::vector<int16_t> pause(static_cast<size_t>(kSampleRate * kParagraphPauseMs / 1000));
+    sink.OnSamples(pause.data(), pause.size());
+    return;
+  }
+  after_paragraph_break_ = false;
+  // The first text the program says is heard soonest in a short first
+  // piece; later texts come while the pause before them plays.
+  const std::vector<Utterance> utterances = SplitUtterances(whole, kLongestWords, !spoken_);
+  spoken_ = true;
+  std::string piece;
+  bool begins_sentence = true;
+  bool continues_clause = false;
+  for (const Utterance& utterance : utterances) {
+    piece.assign(whole.substr(utterance.begin, utterance.end - utterance.begin));
+    Stream stream(*library_, whole, 0, utterance, begins_sentence, continues_clause, sink);
+    library_->streaming->userdata = &stream;
+    cst_utterance* utt = library_->synth_text(piece.c_str(), library_->voice);
+    library_->streaming->userdata = nullptr;
+    if (utt != nullptr) library_->delete_utterance(utt);
+    if (stream.stopped()) return;
+    begins_sentence = utterance.ends_sentence;
+    continues_clause = !utterance.ends_sentence;
+  }
+}
+
+}  // namespace voxira

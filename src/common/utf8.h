@@ -54,11 +54,11 @@ inline size_t Utf8SequenceAt(std::string_view text, size_t at) {
   return sequence.cut ? 0 : sequence.length;
 }
 
-// The longest front of the well-formed UTF-8 |text| that holds at most
+// The longest prefix of the well-formed UTF-8 |text| that holds at most
 // |units| UTF-16 code units (a character beyond U+FFFF takes two), cut only
 // between characters: the length limit of a name counted as the system's
 // wide calls count it.
-inline std::string_view Utf8FrontOfUnits(std::string_view text, size_t units) {
+inline std::string_view Utf8PrefixWithinUtf16Units(std::string_view text, size_t units) {
   size_t at = 0;
   while (at < text.size()) {
     const size_t length = Utf8SequenceAt(text, at);

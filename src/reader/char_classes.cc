@@ -1,4 +1,5 @@
 // The class table of the sentence rules' byte sets.
+
 #include "reader/char_classes.h"
 
 #include <cstring>

@@ -1,7 +1,8 @@
-// The byte sets of the sentence rules, and a table that tells for each byte
-// value which of them it belongs to.
 #ifndef VOXIRA_SRC_READER_CHAR_CLASSES_H_
 #define VOXIRA_SRC_READER_CHAR_CLASSES_H_
+
+// The byte sets of the sentence rules, and a table that tells for each byte
+// value which of them it belongs to.
 
 #include <cstdint>
 

@@ -1,8 +1,9 @@
+#ifndef VOXIRA_SRC_READER_CUT_RULES_H_
+#define VOXIRA_SRC_READER_CUT_RULES_H_
+
 // The rules of one search for a cut that look at the pending text as a
 // whole: when a search that found nothing starts over from the front, and
 // how a blank line moves a cut back.
-#ifndef VOXIRA_SRC_READER_CUT_RULES_H_
-#define VOXIRA_SRC_READER_CUT_RULES_H_
 
 #include <cstdint>
 #include <string_view>
@@ -44,7 +45,7 @@ uint64_t FindCut(std::string_view pending, uint64_t after, bool complete,
   if (found.end == 0) return 0;
   // When the text up to the cut holds a blank line, the cut moves back to
   // the last byte of the first one.
-  const size_t blank_line = pending.substr(0, found.end).find(kParagraphBreak);
+  const size_t blank_line = pending.substr(0, static_cast<size_t>(found.end)).find(kParagraphBreak);
   if (blank_line == std::string_view::npos) return found.end;
   return blank_line + std::string_view(kParagraphBreak).size();
 }

@@ -1,4 +1,5 @@
 // The file test, over the reader's file system.
+
 #include "reader/existing_file.h"
 
 #include <memory>

@@ -1,7 +1,8 @@
-// The file test: whether a text names an existing plain file, which the
-// program then reads aloud.
 #ifndef VOXIRA_SRC_READER_EXISTING_FILE_H_
 #define VOXIRA_SRC_READER_EXISTING_FILE_H_
+
+// The file test: whether a text names an existing plain file, which the
+// program then reads aloud.
 
 #include <string>
 

@@ -1,5 +1,6 @@
 // Reading a text file aloud: the file is read in blocks, decoded, and cut
 // into chunks as it arrives.
+
 #include "reader/file_reader.h"
 
 #include <chrono>

@@ -1,6 +1,7 @@
-// Reading a text file aloud, chunk by chunk, for a tail that names it.
 #ifndef VOXIRA_SRC_READER_FILE_READER_H_
 #define VOXIRA_SRC_READER_FILE_READER_H_
+
+// Reading a text file aloud, chunk by chunk, for a tail that names it.
 
 #include <functional>
 #include <string>

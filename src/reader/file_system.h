@@ -1,7 +1,8 @@
-// The file-system operations the reader needs, behind an interface that each
-// platform implements and that tests fake.
 #ifndef VOXIRA_SRC_READER_FILE_SYSTEM_H_
 #define VOXIRA_SRC_READER_FILE_SYSTEM_H_
+
+// The file-system operations the reader needs, behind an interface that each
+// platform implements and that tests fake.
 
 #include <chrono>
 #include <cstddef>

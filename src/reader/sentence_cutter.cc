@@ -1,4 +1,5 @@
 // The streamed reading loop: line rules, searches and cuts.
+
 #include "reader/sentence_cutter.h"
 
 #include <algorithm>

@@ -1,7 +1,8 @@
-// The reading loop of a text file, streamed: the file's bytes go in as they
-// are read, and the chunks the loop cuts off its pending text come out.
 #ifndef VOXIRA_SRC_READER_SENTENCE_CUTTER_H_
 #define VOXIRA_SRC_READER_SENTENCE_CUTTER_H_
+
+// The reading loop of a text file, streamed: the file's bytes go in as they
+// are read, and the chunks the loop cuts off its pending text come out.
 
 #include <cstdint>
 #include <deque>

@@ -1,4 +1,5 @@
 // FindSentenceEnd: one search for a cut, on a whole text.
+
 #include "reader/sentence_end.h"
 
 #include "reader/cut_rules.h"

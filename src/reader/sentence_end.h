@@ -1,6 +1,9 @@
 #ifndef VOXIRA_SRC_READER_SENTENCE_END_H_
 #define VOXIRA_SRC_READER_SENTENCE_END_H_
 
+// FindSentenceEnd, the sentence rules as one call on a whole text: where the
+// reading loop cuts its pending text.
+
 #include <cstdint>
 #include <string_view>
 

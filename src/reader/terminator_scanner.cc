@@ -1,4 +1,5 @@
 // The word rules of the terminator scanner.
+
 #include "reader/terminator_scanner.h"
 
 #include <iterator>

@@ -1,7 +1,8 @@
-// Walks a text front to back and judges each terminator in it by the rules
-// that look at the terminator and the word it closes.
 #ifndef VOXIRA_SRC_READER_TERMINATOR_SCANNER_H_
 #define VOXIRA_SRC_READER_TERMINATOR_SCANNER_H_
+
+// Walks a text front to back and judges each terminator in it by the rules
+// that look at the terminator and the word it closes.
 
 #include <algorithm>
 #include <cstdint>

@@ -155,9 +155,10 @@ paragraph_sentences | sed 's/$/\r/' >"$WORK/reading.txt"
 for i in $(seq 12 21); do printf 'The next train leaves from platform %d. ' "$i"; done >"$WORK/chunk.txt"
 tail_text="What time is it now?"
 
-# What each sounds like alone: voiced seconds of espeak-ng's own reading.
+# What each sounds like alone: voiced seconds of the English voice's own
+# reading.
 alone() {
-  espeak_recording "$1" "$WORK/alone.raw"
+  voice_recording "$1" "$WORK/alone.raw"
   voiced_seconds "$WORK/alone.raw"
 }
 printf '%s' "$tail_text" >"$WORK/tail.txt"
@@ -166,12 +167,12 @@ chunk_alone=$(alone "$WORK/chunk.txt")
 tail_alone=$(alone "$WORK/tail.txt")
 longest_sentence=$(
   paragraph_sentences | while read -r sentence; do
-    espeak-ng -w "$WORK/sentence.wav" "$sentence"
-    speech_seconds "$WORK/sentence.wav"
+    printf '%s\n' "$sentence" >"$WORK/sentence.txt"
+    voice_seconds "$WORK/sentence.txt"
   done | sort -n | tail -1
 )
-chunk_sentence=$(espeak-ng -w "$WORK/sentence.wav" "The next train leaves from platform 21." &&
-  speech_seconds "$WORK/sentence.wav")
+printf '%s\n' "The next train leaves from platform 21." >"$WORK/sentence.txt"
+chunk_sentence=$(voice_seconds "$WORK/sentence.txt")
 
 # A case's verdict: "ok: $WHAT: $1" unless one of its checks failed since
 # its begin_case.

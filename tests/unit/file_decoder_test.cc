@@ -335,7 +335,7 @@ TEST(Utf8Test, TellsWholeSequencesFromCutOnesAndFromNone) {
   }
 }
 
-TEST(Utf8Test, FrontOfUnitsCountsUtf16UnitsAndKeepsCharactersWhole) {
+TEST(Utf8Test, PrefixWithinUtf16UnitsKeepsCharactersWhole) {
   struct Case {
     std::string text;
     size_t units;
@@ -352,7 +352,7 @@ TEST(Utf8Test, FrontOfUnitsCountsUtf16UnitsAndKeepsCharactersWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
-    EXPECT_EQ(Utf8FrontOfUnits(c.text, c.units), c.front);
+    EXPECT_EQ(Utf8PrefixWithinUtf16Units(c.text, c.units), c.front);
   }
 }
 

@@ -1,3 +1,6 @@
+// The reading of a file aloud: the cut loop, the line rules, the decoding,
+// the file name limits and failures, against tables and the literal loop.
+
 #include "reader/file_reader.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// FindSentenceEnd against the table of cuts and the literal steps.
+
 #include "reader/sentence_end.h"
 
 #include <gtest/gtest.h>

@@ -107,7 +107,7 @@ class Win32FileSystem : public FileSystem {
   std::string TruncateName(const std::string& name, size_t length) const override {
     // The W calls count a name in UTF-16 units, as the A calls count bytes of
     // a single-byte code page: a name of so many characters is cut alike.
-    if (utf8_names_) return std::string(Utf8FrontOfUnits(name, length));
+    if (utf8_names_) return std::string(Utf8PrefixWithinUtf16Units(name, length));
     return name.substr(0, length);
   }
 

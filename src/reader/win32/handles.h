@@ -1,6 +1,9 @@
 #ifndef VOXIRA_SRC_READER_WIN32_HANDLES_H_
 #define VOXIRA_SRC_READER_WIN32_HANDLES_H_
 
+// Owners of the Windows file-system handles, and the quiet error mode that
+// every file-system call runs under.
+
 #include <windows.h>
 
 namespace voxira {

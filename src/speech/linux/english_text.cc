@@ -1,3 +1,6 @@
+// Texts made ready for the English voice, with the byte of the original that
+// each byte stands for.
+
 #include "speech/linux/english_text.h"
 
 #include <cstdint>

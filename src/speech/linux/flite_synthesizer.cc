@@ -1,3 +1,6 @@
+// flite's English voice: a text cut into utterances, each synthesised and
+// handed on as it streams.
+
 #include "speech/linux/flite_synthesizer.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,6 @@
+// Chooses flite or espeak-ng for the user's language, and resamples
+// espeak-ng's sound for a stream opened for flite.
+
 #include "speech/linux/language_synthesizer.h"
 
 #include <string_view>

@@ -1,3 +1,5 @@
+// The queue of one user's runs, kept as locked files in the runtime folder.
+
 #include "speech/linux/turn_queue.h"
 
 #include <errno.h>

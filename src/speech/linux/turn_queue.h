@@ -1,6 +1,9 @@
 #ifndef VOXIRA_SRC_SPEECH_LINUX_TURN_QUEUE_H_
 #define VOXIRA_SRC_SPEECH_LINUX_TURN_QUEUE_H_
 
+// The turns that one user's runs take to speak, so that they never talk over
+// each other.
+
 #include <dirent.h>
 #include <signal.h>
 #include <sys/types.h>

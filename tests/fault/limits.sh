@@ -4,10 +4,11 @@
 # them taken by what the test inherited) every run ends at once with the
 # program's own answer: exit code 0 with its two error lines, or 255 (no
 # memory to start) with nothing, never an abort and never a library's own
-# line. Where espeak-ng itself still plays (checked here
-# first), voxira speaks too: 112 MiB of address space, 8 descriptors (its
-# stream and espeak-ng's voice files, and stderr kept aside while the
-# libraries start).
+# line. Where espeak-ng itself still plays (checked here first), voxira
+# speaks too, in a Dutch locale, where espeak-ng is its voice: 112 MiB of
+# address space, 10 descriptors (its stream and espeak-ng's voice files,
+# stderr kept aside while the libraries start, and the queue of runs that
+# take turns).
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR/../lib
 source "$(dirname "$0")/../lib/harness.sh"
@@ -59,10 +60,10 @@ for limit in "-v 32768" "-n 5"; do
 done
 
 # The limits under which espeak-ng plays, and so must voxira.
-export ONLY_STANDARD=1
-for limit in "-v 114688" "-n 8"; do
+export ONLY_STANDARD=1 LANG=nl_NL.UTF-8
+for limit in "-v 114688" "-n 10"; do
   WHAT="ulimit $limit"
-  run_limited "$limit" espeak-ng "Hello world"
+  run_limited "$limit" espeak-ng -v nl "Hello world"
   if ! $HEARD; then
     echo "skipped: $WHAT, where espeak-ng itself plays nothing here"
     continue

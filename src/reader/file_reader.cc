@@ -36,9 +36,7 @@ bool SaysNothing(std::string_view text) {
 // Reads a pipe aloud by the reading rules, as its text comes. Where the
 // writer pauses with text waiting, or the waiting text has grown to
 // kMostHeldFromPipe, that text is spoken as the end of a file would speak
-// it, and what comes after is read as if it began a file of its own. A
-// pause also makes the decoder decide on what it holds, so that the first
-// lines are not held back for the bytes that would decide it.
+// it, and what comes after is read as if it began a file of its own.
 void ReadPipeAloud(OpenFile& file, const UpperCaseFunction& upper_case, const AnsiCharacters& ansi,
                    const SpeakChunkFunction& speak_chunk) {
   const CharClasses classes = ClassesFor(upper_case);
@@ -65,21 +63,21 @@ void ReadPipeAloud(OpenFile& file, const UpperCaseFunction& upper_case, const An
       if (kMostHeldFromPipe - cutter->Pending().size() < 4) speak_waiting();
     }
   };
-  bool bytes_held = false;  // by the decoder, which has not decided yet
   std::unique_ptr<char[]> buffer(new char[kMostHeldFromPipe]);
   while (!cutter->TextEnded()) {
-    const bool waiting = bytes_held || !SaysNothing(cutter->Pending());
+    const bool waiting = !SaysNothing(cutter->Pending());
     const int64_t got = waiting ? file.ReadWithin(buffer.get(), kMostHeldFromPipe, kWriterPause)
                                 : file.Read(buffer.get(), kMostHeldFromPipe);
     if (got == OpenFile::kNothingYet) {
-      feed(decoder.DecideNow());
-      bytes_held = false;
-      if (!cutter->TextEnded()) speak_waiting();
+      speak_waiting();
       continue;
     }
     if (got <= 0) break;
+    // A pipe's writer may pause for as long as it likes: its first piece
+    // decides how it is read, so that no sentence waits for the rest of the
+    // first 64 KiB.
     feed(decoder.Decode(std::string_view(buffer.get(), static_cast<size_t>(got))));
-    bytes_held = !decoder.decided();
+    feed(decoder.DecideNow());
   }
   feed(decoder.Finish());
   cutter->Finish(speak);

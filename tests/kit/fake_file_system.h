@@ -34,11 +34,11 @@ class FakeFileSystem : public FileSystem {
     // When set, asked before each read for the most bytes that read hands
     // out, in place of max_read.
     std::function<size_t()> read_limit;
-    int64_t size_hint = -1;  // what an open file reports as its size
-    // A pipe: its text arrives over time. Its writer pauses before each of
-    // the byte offsets in |pauses| (ascending): a read with a wait then
-    // finds nothing, and no read hands out bytes on both sides of a pause.
-    bool pipe = false;
+    int64_t size_hint = -1;          // what an open file reports as its size
+    bool arrives_over_time = false;  // read as a pipe is
+    // The writer of a file that arrives over time pauses before each of the
+    // byte offsets in |pauses| (ascending): a read with a wait then finds
+    // nothing, and no read hands out bytes on both sides of a pause.
     std::vector<size_t> pauses;
   };
 

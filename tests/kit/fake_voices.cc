@@ -57,6 +57,7 @@ class FakeVoice : public Voice {
 
   bool EngineLost() override { return Lost(); }
   int64_t LongestStallMs() const override { return factory_->script.stall_ms; }
+  bool WaitsForItsTurn() override { return factory_->polls < factory_->script.turn_polls; }
 
  private:
   void Log(const char* event) {

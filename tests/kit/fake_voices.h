@@ -24,6 +24,7 @@ struct VoiceScript {
   int lost_after_polls = -1;  // polls fail from this one on, the engine gone for good
   int poll_ms = 0;            // milliseconds that every poll takes
   int64_t stall_ms = 0;       // what LongestStallMs answers
+  int turn_polls = 0;         // WaitsForItsTurn answers true until this many polls
   // The answers of each voice's first polls, one letter a poll: 'x' fails,
   // 'b' is busy, 'd' is done. The fields above decide the polls after them.
   std::string poll_answers;

@@ -137,6 +137,27 @@ TEST_F(FileReaderTest, ReadsTheEncodingItsFirstBytesName) {
             (Chunks{"\r\nCaf\xE9 \x97 \x93ok\x94.", " \xCF\xF0\xE8\xE2\xE5\xF2."}));
 }
 
+// A pipe may pause between its pieces for as long as its writer likes: its
+// first piece decides how it is read, and a sentence in it is spoken before
+// the next piece is read.
+TEST_F(FileReaderTest, APipeIsDecidedOnItsFirstPiece) {
+  FakePlatform f;
+  fakes::FakeFileSystem::Entry& pipe = f.files.AddFile("f.txt", "One. Two. Caf\xC3\xA9.");
+  pipe.arrives_over_time = true;
+  std::vector<size_t> spoken_before_read;
+  pipe.read_limit = [&] {
+    spoken_before_read.push_back(f.voices.spoken.size());
+    return size_t{5};
+  };
+  SpeakFile("f.txt", f.platform, f.speech);
+  ASSERT_GE(spoken_before_read.size(), 2u);
+  EXPECT_EQ(spoken_before_read[1], 1u) << "the first sentence waited for the next piece";
+  // ASCII decided it: the rest is read as the code page's bytes.
+  EXPECT_EQ(f.voices.spoken, (Chunks{"\r\nOne.", " Two. Caf\xC3\xA9."}));
+  EXPECT_EQ(f.voices.encodings,
+            (std::vector<TextEncoding>{TextEncoding::kAnsi, TextEncoding::kAnsi}));
+}
+
 TEST_F(FileReaderTest, ReadFailureKeepsWhatWasReadAndEndsTheReading) {
   FakePlatform f;
   f.files.AddFile("f.txt", "One. Two. Three.").fail_reads_after = 6;
@@ -222,19 +243,19 @@ TEST_F(FileReaderTest, APipeIsSpokenWhereItsWriterPauses) {
        {"\r\nOne.", " Two and", "\r\nthree.", " Four."},
        {"\r\nOne.", " Two and\r\nthree.", " Four."},
        1},
-      {"a line end left waiting is not spoken on its own",
+      {"a line end left waiting is not waited for",
        "Done.\nNext.",
        {6},
        {"\r\nDone.", "\r\nNext."},
        {"\r\nDone.", "\r\nNext."},
-       1},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const bool pipe : {true, false}) {
       FakePlatform f;
       FakeFileSystem::Entry& entry = f.files.AddFile("f.txt", c.contents);
-      entry.pipe = pipe;
+      entry.arrives_over_time = pipe;
       entry.pauses = c.pauses;
       Chunks spoken;
       ReadFileAloud(
@@ -258,7 +279,7 @@ TEST_F(FileReaderTest, APipeHoldsAtMostOnePieceOfText) {
   const std::string nuls = std::string(1 << 20, '\0') + "Hello there. The end.";
   for (const std::string* contents : {&std::as_const(yes), &nuls}) {
     FakePlatform f;
-    f.files.AddFile("f.txt", *contents).pipe = true;
+    f.files.AddFile("f.txt", *contents).arrives_over_time = true;
     Chunks spoken;
     ReadFileAloud(
         "f.txt", f.files, [](std::string* text) { UpperCaseAscii(text); },

@@ -225,6 +225,15 @@ TEST_F(SpeakTextTest, AVoiceThatMayStallGetsThatMuchLonger) {
   EXPECT_TRUE(fake.speech.engine_failed);
 }
 
+TEST_F(SpeakTextTest, TimeSpentWaitingForTheTurnDoesNotCountAsBusy) {
+  // Ten minutes behind other programs' speech, then busy just under the
+  // limit: the text is still heard to its end.
+  fake.voices.script.turn_polls = 6000;
+  fake.voices.script.busy_polls = 6000 + 311;
+  EXPECT_TRUE(Speak("Hello"));
+  EXPECT_FALSE(fake.speech.engine_failed);
+}
+
 TEST_F(SpeakTextTest, MissingEngineShowsOneBoxAndLatches) {
   fake.voices.script.creation_fails = true;
   EXPECT_FALSE(Speak(""));

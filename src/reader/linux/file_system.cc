@@ -138,6 +138,8 @@ class PosixPipe : public OpenFile {
       : fd_(fd), give_up_at_(std::chrono::steady_clock::now() + kWriterWait) {}
   ~PosixPipe() override { close(fd_); }
 
+  bool ArrivesOverTime() const override { return true; }
+
   int64_t Read(char* buffer, size_t size) override {
     for (;;) {
       // A blocking read waits while a writer holds the pipe open, and

@@ -38,6 +38,8 @@ int OnSynth(short* samples, int count, espeak_EVENT* events) {
     if (event->text_position <= 0) continue;
     const size_t character = static_cast<size_t>(event->text_position);
     if (event->type == espeakEVENT_WORD) sink->OnMark(TextMark::kWord, character);
+    // espeak-ng ends a buffer at every clause end, so a sentence's event
+    // comes with the buffer that begins it.
     if (event->type == espeakEVENT_SENTENCE) sink->OnMark(TextMark::kSentence, character);
     if (event->type == espeakEVENT_END) sink->OnMark(TextMark::kClauseEnd, character);
   }

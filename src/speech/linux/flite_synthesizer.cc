@@ -247,12 +247,21 @@ class FliteSynthesizer::Stream {
     }
     if (!analysed_) Analyse(utt);
     const int64_t end = static_cast<int64_t>(start) + size;
-    while (next_mark_ < marks_.size() && marks_[next_mark_].sample < end) {
-      const Mark& mark = marks_[next_mark_++];
-      sink_.OnMark(mark.mark, mark.character);
-    }
     buffer_.clear();
     for (int64_t i = start; i < end; ++i) {
+      while (next_mark_ < marks_.size() && marks_[next_mark_].sample <= i) {
+        const Mark& mark = marks_[next_mark_++];
+        // A sentence begins a buffer of its own, so that the speaker can
+        // stop right before it and go on from there later.
+        if (mark.mark == TextMark::kSentence && !buffer_.empty()) {
+          if (!sink_.OnSamples(buffer_.data(), buffer_.size())) {
+            stopped_ = true;
+            return false;
+          }
+          buffer_.clear();
+        }
+        sink_.OnMark(mark.mark, mark.character);
+      }
       if (i < lead_end_) {
         if (!continues_clause_) buffer_.push_back(0);
       } else if (i >= tail_start_) {
@@ -436,6 +445,14 @@ bool FliteSynthesizer::Start() {
   lib.streaming->asc = &Stream::Callback;
   lib.set_feature(lib.voice->features, "streaming_info", lib.streaming_val(lib.streaming));
   return true;
+}
+
+void FliteSynthesizer::WarmUp() {
+  if (!library_ || library_->voice == nullptr) return;
+  // No stream to take the samples: the callback stops at the first ones.
+  library_->streaming->userdata = nullptr;
+  cst_utterance* utt = library_->synth_text("Hello there.", library_->voice);
+  if (utt != nullptr) library_->delete_utterance(utt);
 }
 
 void FliteSynthesizer::Synthesize(const char* text, size_t size, SampleSink& sink) {

@@ -62,6 +62,10 @@ class FliteSynthesizer : public Synthesizer {
   // one at a sentence end, once however many such texts follow one another.
   void Synthesize(const char* text, size_t size, SampleSink& sink) override;
 
+  // Analyses a word and stops at its first samples: the first analysis of
+  // a process takes twice as long as later ones.
+  void WarmUp() override;
+
   static constexpr int kSampleRate = 16000;
 
  private:

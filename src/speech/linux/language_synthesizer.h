@@ -54,6 +54,10 @@ class LanguageSynthesizer : public Synthesizer {
 
   void Synthesize(const char* text, size_t size, SampleSink& sink) override;
 
+  void WarmUp() override {
+    if (flite_running_) flite_.WarmUp();
+  }
+
  private:
   // Speaks |text| through espeak-ng while flite is the voice, starting it
   // the first time.

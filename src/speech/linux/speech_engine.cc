@@ -282,6 +282,8 @@ void SpeechEngine::Run(std::function<bool()> start_up) {
     if (state_ == State::kStarting) state_ = started ? State::kIdle : State::kFailed;
     changed_.NotifyAll();
   }
+  // While the program probes the engine and hands over its first text.
+  if (started) synthesizer_.WarmUp();
   for (;;) {
     Job job;
     {

@@ -26,7 +26,10 @@ class SampleSink {
 
   // The synthesis has reached |mark| at |character| of its text (1 for the
   // first, counted as CharacterOffsets does), within the samples that the
-  // next OnSamples call brings or before them.
+  // next OnSamples call brings or before them. A kSentence mark comes right
+  // before its sentence's first samples: none of the sentence before it is
+  // in the next call, so that a speaker can stop there and synthesise the
+  // rest later from that character on.
   virtual void OnMark(TextMark mark, size_t character) {
     static_cast<void>(mark);
     static_cast<void>(character);
@@ -42,6 +45,11 @@ class Synthesizer {
   // and hands the samples to |sink| as they are made, until the sink stops
   // it. A text the synthesiser cannot take gives no samples, or fewer.
   virtual void Synthesize(const char* text, size_t size, SampleSink& sink) = 0;
+
+  // Called once, after a successful start, before the first text: a
+  // synthesiser whose first synthesis is slow (its data paged in, its tables
+  // filled) may make a short one here, so that the first text sounds soon.
+  virtual void WarmUp() {}
 };
 
 }  // namespace voxira

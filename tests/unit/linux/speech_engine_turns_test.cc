@@ -56,13 +56,39 @@ class EngineTurnsTest : public ::testing::Test {
     }
   }
   void TearDown() override {
+    // A check that failed may leave a worker blocked in a write.
+    if (a_) a_->audio.Unblock();
+    if (b_) b_->audio.Unblock();
     a_.reset();
     b_.reset();
-    std::system(("rm -rf " + folder_).c_str());
+    EXPECT_EQ(std::system(("rm -rf " + folder_).c_str()), 0);
   }
 
-  static void UntilWaiting(Run& run) {
-    while (!run.engine.waiting_for_turn()) std::this_thread::sleep_for(milliseconds(1));
+  // Waits, for at most 10 s of real time, until |holds| is true.
+  template <typename Condition>
+  static bool Until(Condition holds) {
+    const SteadyClock::time_point deadline = SteadyClock::now() + seconds(10);
+    while (!holds()) {
+      if (SteadyClock::now() > deadline) return false;
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+    return true;
+  }
+  static bool UntilWaiting(Run& run) {
+    return Until([&run] { return run.engine.waiting_for_turn(); });
+  }
+  // The first run blocked in its first write, with the turn.
+  bool UntilAHoldsTheTurn() {
+    return Until([this] { return a_->player.in_output_call(); });
+  }
+  // Waits for the text |ticket| for at most 10 s of real time: the fake
+  // clocks stand still, so a wait of the engine's own would never end.
+  static WaitResult Heard(Run& run, uint64_t ticket) {
+    WaitResult result = WaitResult::kBusy;
+    Until([&] {
+      return (result = run.engine.WaitFor(ticket, milliseconds(0))) != WaitResult::kBusy;
+    });
+    return result;
   }
 
   std::string folder_;
@@ -77,14 +103,14 @@ TEST_F(EngineTurnsTest, AWaitingRunGetsInAtTheNextSentence) {
   const std::string text = "One two. Three four. Five six.";
   a_->audio.writes_block = true;
   const uint64_t reading = a_->engine.Speak(text);
-  while (a_->synthesizer.Pieces().empty()) std::this_thread::yield();
+  ASSERT_TRUE(UntilAHoldsTheTurn());
   const uint64_t tail = b_->engine.Speak("Hi.");
-  UntilWaiting(*b_);
+  ASSERT_TRUE(UntilWaiting(*b_));
   EXPECT_FALSE(b_->player.has_output());
   a_->audio.Unblock();
-  UntilWaiting(*a_);
-  EXPECT_EQ(b_->engine.WaitFor(tail, seconds(10)), WaitResult::kFinished);
-  EXPECT_EQ(a_->engine.WaitFor(reading, seconds(10)), WaitResult::kFinished);
+  ASSERT_TRUE(UntilWaiting(*a_));
+  EXPECT_EQ(Heard(*b_, tail), WaitResult::kFinished);
+  EXPECT_EQ(Heard(*a_, reading), WaitResult::kFinished);
   EXPECT_EQ(Total(a_->audio.Log(), "sound"), 10 * static_cast<int>(text.size()));
   EXPECT_EQ(a_->synthesizer.Pieces().back(), "Three four. Five six.");
   EXPECT_EQ(Total(b_->audio.Log(), "sound"), 30);
@@ -98,18 +124,18 @@ TEST_F(EngineTurnsTest, ARunStoppedWhileSpeakingLosesItsTurnAndThenGoesOn) {
   const std::string text = "One two, three four.";
   a_->audio.writes_block = true;
   const uint64_t reading = a_->engine.Speak(text);
-  while (a_->synthesizer.Pieces().empty()) std::this_thread::yield();
+  ASSERT_TRUE(UntilAHoldsTheTurn());
   const uint64_t tail = b_->engine.Speak("Hi.");
-  UntilWaiting(*b_);
+  ASSERT_TRUE(UntilWaiting(*b_));
   for (int second = 0; second < 3; ++second) {
     EXPECT_TRUE(b_->engine.waiting_for_turn());
     b_->clock.Advance(seconds(1));
     b_->engine.WaitFor(tail, milliseconds(0));
   }
   EXPECT_FALSE(b_->engine.waiting_for_turn());
-  EXPECT_EQ(b_->engine.WaitFor(tail, seconds(10)), WaitResult::kFinished);
+  EXPECT_EQ(Heard(*b_, tail), WaitResult::kFinished);
   a_->audio.Unblock();
-  EXPECT_EQ(a_->engine.WaitFor(reading, seconds(10)), WaitResult::kFinished);
+  EXPECT_EQ(Heard(*a_, reading), WaitResult::kFinished);
   const std::vector<std::string> log = a_->audio.Log();
   EXPECT_NE(std::find(log.begin(), log.end(), "flush"), log.end());
   EXPECT_EQ(a_->synthesizer.Pieces().back(), text);

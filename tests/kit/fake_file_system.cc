@@ -90,8 +90,6 @@ class FakeFile : public OpenFile {
   int64_t SizeHint() const override { return entry_.size_hint; }
   bool ArrivesOverTime() const override { return entry_.arrives_over_time; }
 
-  bool ArrivesOverTime() const override { return entry_.arrives_over_time; }
-
   int64_t ReadWithin(char* buffer, size_t size, std::chrono::milliseconds wait) override {
     if (!entry_.arrives_over_time) return OpenFile::ReadWithin(buffer, size, wait);
     if (next_pause_ < entry_.pauses.size() && entry_.pauses[next_pause_] <= at_) {

@@ -154,8 +154,6 @@ class PosixPipe : public OpenFile {
     }
   }
 
-  bool ArrivesOverTime() const override { return true; }
-
   int64_t ReadWithin(char* buffer, size_t size, std::chrono::milliseconds wait) override {
     const auto until = std::chrono::steady_clock::now() + wait;
     for (;;) {

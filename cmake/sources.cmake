@@ -60,6 +60,7 @@ set(VOXIRA_SPEECH_LINUX_SOURCES
   ${VOXIRA_SRC}/speech/linux/speech_engine.cc
   ${VOXIRA_SRC}/speech/linux/stall_watch.cc
   ${VOXIRA_SRC}/speech/linux/text_pieces.cc
+  ${VOXIRA_SRC}/speech/linux/thread_footprint.cc
   ${VOXIRA_SRC}/speech/linux/turn_queue.cc
   ${VOXIRA_SRC}/speech/linux/voice_language.cc
   ${VOXIRA_SRC}/speech/linux/voice.cc

@@ -36,7 +36,14 @@ int32_t RunProgram(const std::function<CommandTail()>& command_tail) {
   try {
     code = RunCommand(tail, platform, speech);
   } catch (const std::bad_alloc&) {
-    // A text too large for memory ends the run like any other failure.
+    // Memory ran out in the middle of the run (a text too large for it):
+    // the reading ends there, and the user hears no more, so it is told as
+    // the engine's failure, once. The allocation that failed is gone, and
+    // the box needs little; should even that fail, the run just ends.
+    try {
+      FailEngineForTheRun(*services, speech);
+    } catch (const std::bad_alloc&) {
+    }
   }
   return code;
 }

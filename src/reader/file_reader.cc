@@ -3,6 +3,9 @@
 
 #include "reader/file_reader.h"
 
+#include <chrono>
+#include <memory>
+
 #include "common/text.h"
 #include "reader/file_decoder.h"
 #include "reader/sentence_cutter.h"
@@ -13,6 +16,74 @@ namespace {
 
 constexpr size_t kMaxOpenedName = 255;
 constexpr size_t kReadSize = 64 * 1024;
+
+// A pipe's writer that has said nothing more for this long, while text is
+// waiting, has paused: a log followed with tail -f, a build's progress
+// lines. What has come is spoken then, sentence end or not.
+constexpr auto kWriterPause = std::chrono::milliseconds(500);
+
+// The most text a pipe's reading holds while no sentence ends: the piece the
+// speech takes at a time. An endless line (yes | voxira /dev/stdin) is spoken
+// a piece at a time, in memory that does not grow.
+constexpr size_t kMostHeldFromPipe = 16 * 1024;
+
+// True when |text| holds nothing the speech would say: blanks, line ends and
+// NUL bytes, which it reads as spaces.
+bool SaysNothing(std::string_view text) {
+  return text.find_first_not_of(std::string_view(" \t\r\n\0", 5)) == std::string_view::npos;
+}
+
+// Reads a pipe aloud by the reading rules, as its text comes. Where the
+// writer pauses with text waiting, or the waiting text has grown to
+// kMostHeldFromPipe, that text is spoken as the end of a file would speak
+// it, and what comes after is read as if it began a file of its own.
+void ReadPipeAloud(OpenFile& file, const UpperCaseFunction& upper_case, const AnsiCharacters& ansi,
+                   const SpeakChunkFunction& speak_chunk) {
+  const CharClasses classes = ClassesFor(upper_case);
+  std::unique_ptr<SentenceCutter> cutter(new SentenceCutter(classes));
+  FileDecoder decoder(ansi);
+  const SentenceCutter::ChunkSink speak = [&](std::string_view chunk) {
+    speak_chunk(chunk, decoder.text_encoding());
+  };
+  const auto speak_waiting = [&] {
+    cutter->Finish(speak);
+    const std::string_view rest = cutter->Pending();
+    if (!SaysNothing(rest)) speak(rest);
+    cutter.reset(new SentenceCutter(classes));
+  };
+  const auto feed = [&](std::string_view text) {
+    while (!text.empty() && !cutter->TextEnded()) {
+      // A byte becomes at most two of the text (LF becomes CR LF), and a
+      // line begins with a CR LF of its own: a piece of this size cannot
+      // take the waiting text past the limit.
+      const size_t room = kMostHeldFromPipe - cutter->Pending().size();
+      const std::string_view piece = text.substr(0, (room - 2) / 2);
+      cutter->Feed(piece, speak);
+      text.remove_prefix(piece.size());
+      if (kMostHeldFromPipe - cutter->Pending().size() < 4) speak_waiting();
+    }
+  };
+  std::unique_ptr<char[]> buffer(new char[kMostHeldFromPipe]);
+  while (!cutter->TextEnded()) {
+    const bool waiting = !SaysNothing(cutter->Pending());
+    const int64_t got = waiting ? file.ReadWithin(buffer.get(), kMostHeldFromPipe, kWriterPause)
+                                : file.Read(buffer.get(), kMostHeldFromPipe);
+    if (got == OpenFile::kNothingYet) {
+      speak_waiting();
+      continue;
+    }
+    if (got <= 0) break;
+    // A pipe's writer may pause for as long as it likes: its first piece
+    // decides how it is read, so that no sentence waits for the rest of the
+    // first 64 KiB.
+    feed(decoder.Decode(std::string_view(buffer.get(), static_cast<size_t>(got))));
+    feed(decoder.DecideNow());
+  }
+  feed(decoder.Finish());
+  cutter->Finish(speak);
+  const std::string_view rest = cutter->Pending();
+  if (!SaysNothing(rest)) speak(rest);
+}
 
 }  // namespace
 
@@ -31,6 +102,10 @@ void ReadFileAloud(const std::string& name, FileSystem& files, const UpperCaseFu
   if (HasWildcard(opened_name)) return;
   std::unique_ptr<OpenFile> file = files.OpenForReading(opened_name);
   if (!file) return;
+  if (file->ArrivesOverTime()) {
+    ReadPipeAloud(*file, upper_case, ansi, speak_chunk);
+    return;
+  }
 
   SentenceCutter cutter(ClassesFor(upper_case));
   // The line and sentence rules read the decoded text: the file's bytes as
@@ -56,10 +131,6 @@ void ReadFileAloud(const std::string& name, FileSystem& files, const UpperCaseFu
     const int64_t got = file->Read(buffer.get(), kReadSize);
     if (got <= 0) break;
     feed(decoder.Decode(std::string_view(buffer.get(), static_cast<size_t>(got))));
-    // A pipe's writer may pause for as long as it likes: its first piece
-    // decides how it is read, so that no sentence waits for the rest of the
-    // first 64 KiB.
-    if (file->ArrivesOverTime()) feed(decoder.DecideNow());
   }
   feed(decoder.Finish());
   cutter.Finish(speak);

@@ -4,6 +4,7 @@
 // The file-system operations the reader needs, behind an interface that each
 // platform implements and that tests fake.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -53,6 +54,16 @@ class OpenFile {
   // True for a pipe, whose text arrives as its writer writes it, with pauses
   // as long as the writer likes.
   virtual bool ArrivesOverTime() const { return false; }
+
+  // What ReadWithin answers when no byte came within its wait.
+  static constexpr int64_t kNothingYet = -2;
+
+  // Reads as Read does, but waits at most |wait| for the first byte; then
+  // kNothingYet. A file whose text does not arrive over time never waits.
+  virtual int64_t ReadWithin(char* buffer, size_t size, std::chrono::milliseconds wait) {
+    static_cast<void>(wait);
+    return Read(buffer, size);
+  }
 };
 
 // The file-system operations of the file reader. Abstract so that tests can

@@ -81,6 +81,10 @@ bool FailEngine(SystemServices& services, SpeechState& state) {
 
 }  // namespace
 
+void FailEngineForTheRun(SystemServices& services, SpeechState& state) {
+  if (!state.engine_failed) FailEngine(services, state);
+}
+
 int64_t MinPollsBeforeGivingUp(size_t length) { return 20 + 2 * static_cast<int64_t>(length); }
 
 int64_t BusyLimitMs(size_t length) { return 30000 + 250 * static_cast<int64_t>(length); }

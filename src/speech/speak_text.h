@@ -50,6 +50,12 @@ int64_t BusyLimitMs(size_t length);
 bool SpeakText(std::string_view text, TextEncoding encoding, VoiceFactory& voices,
                SystemServices& services, SpeechState& state);
 
+// Fails the engine for the rest of the run as SpeakText does when the engine
+// is lost: the error box, unless |state| has failed already, and every later
+// call fails at once. For a run that cannot go on speaking, such as one that
+// ran out of memory in the middle.
+void FailEngineForTheRun(SystemServices& services, SpeechState& state);
+
 }  // namespace voxira
 
 #endif  // VOXIRA_SRC_SPEECH_SPEAK_TEXT_H_

@@ -2,9 +2,9 @@
 # The real voxira reading aloud into a private PulseAudio server while things
 # fail: the server absent from the start; the program stopped by SIGINT or
 # SIGTERM in the middle of a 10 MB line or a 100 KB tail; memory running
-# out; in the middle of a file the server frozen, the program itself
-# stopped, the server killed and another started, the server killed for
-# good. Every run ends within a bound, prints nothing but the program's own
+# out (told as the engine's failure); in the middle of a file the server
+# frozen, the program itself stopped, the server killed and another
+# started, the server killed for good. Every run ends within a bound, prints nothing but the program's own
 # error lines, and speaks what it still can: all of the text, unless the
 # audio output is gone for good.
 set -euo pipefail
@@ -58,10 +58,13 @@ truncate -s +1G huge.txt
 LAUNCH=(bash -c 'ulimit -v 600000 && exec "$0" "$@"')
 run_recorded huge.txt
 LAUNCH=()
-[[ "$CODE" == 0 && -z "$OUT$ERR" ]] || fail "$WHAT: exit code $CODE, printed '$OUT$ERR'"
+# The reading ends there, told as the engine's failure, once.
+before=$FAILURES
+[[ "$CODE" == 0 && -z "$OUT" ]] || fail "$WHAT: exit code $CODE, printed '$OUT'"
+[[ "$ERR" == "$(engine_lost_line)" ]] || fail "$WHAT: stderr '$ERR'"
 at_least "$SPOKEN" 0.5 || fail "$WHAT: only ${SPOKEN}s heard"
 at_most "$ELAPSED" 20 || fail "$WHAT: took ${ELAPSED}s"
-pass "$WHAT: ${SPOKEN}s heard, ended after ${ELAPSED}s"
+((FAILURES > before)) || pass "$WHAT: ${SPOKEN}s heard, the error line once, ended after ${ELAPSED}s"
 
 # The audio path falters in the middle of a 15-sentence file (about 45 s of
 # speech), 4 s in: the server is frozen, the program itself is stopped, the

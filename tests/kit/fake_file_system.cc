@@ -90,6 +90,17 @@ class FakeFile : public OpenFile {
   int64_t SizeHint() const override { return entry_.size_hint; }
   bool ArrivesOverTime() const override { return entry_.arrives_over_time; }
 
+  int64_t ReadWithin(char* buffer, size_t size, std::chrono::milliseconds wait) override {
+    if (!entry_.arrives_over_time) return OpenFile::ReadWithin(buffer, size, wait);
+    if (next_pause_ < entry_.pauses.size() && entry_.pauses[next_pause_] <= at_) {
+      ++next_pause_;
+      ++files_->waits_run_out;
+      files_->Log("pause " + name_);
+      return kNothingYet;
+    }
+    return Read(buffer, size);
+  }
+
   int64_t Read(char* buffer, size_t size) override {
     if (size == 0) ++files_->empty_reads;
     const size_t fail_after = entry_.fail_reads_after < 0
@@ -99,6 +110,10 @@ class FakeFile : public OpenFile {
     size_t n = std::min({size, entry_.contents.size() - at_, fail_after - at_});
     const size_t limit = entry_.read_limit ? entry_.read_limit() : entry_.max_read;
     if (limit != 0) n = std::min(n, limit);
+    if (next_pause_ < entry_.pauses.size()) {
+      if (entry_.pauses[next_pause_] <= at_) ++next_pause_;  // a blocking read waits it out
+      if (next_pause_ < entry_.pauses.size()) n = std::min(n, entry_.pauses[next_pause_] - at_);
+    }
     entry_.contents.copy(buffer, n, at_);
     at_ += n;
     files_->bytes_read += n;
@@ -110,6 +125,7 @@ class FakeFile : public OpenFile {
   const FakeFileSystem::Entry& entry_;
   FakeFileSystem* files_;
   size_t at_ = 0;
+  size_t next_pause_ = 0;  // the first pause not yet waited out
 };
 
 FakeFileSystem::Entry& FakeFileSystem::AddFile(const std::string& name, std::string contents) {

@@ -36,6 +36,10 @@ class FakeFileSystem : public FileSystem {
     std::function<size_t()> read_limit;
     int64_t size_hint = -1;          // what an open file reports as its size
     bool arrives_over_time = false;  // read as a pipe is
+    // The writer of a file that arrives over time pauses before each of the
+    // byte offsets in |pauses| (ascending): a read with a wait then finds
+    // nothing, and no read hands out bytes on both sides of a pause.
+    std::vector<size_t> pauses;
   };
 
   // |log| may be null (see event_log.h).
@@ -58,6 +62,7 @@ class FakeFileSystem : public FileSystem {
   int open_files = 0;
   size_t bytes_read = 0;  // by all reads of all files
   int empty_reads = 0;    // reads that asked for no bytes at all
+  int waits_run_out = 0;  // reads with a wait that found nothing in time
 
  private:
   friend class FakeFile;

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <type_traits>
+#include <utility>
 
+#include "common/text.h"
 #include "front/run_command.h"
 #include "kit/fake_platform.h"
 #include "oracle/literal_decoder.h"
@@ -21,6 +24,7 @@
 namespace voxira {
 namespace {
 
+using fakes::FakeFileSystem;
 using fakes::FakePlatform;
 using Chunks = std::vector<std::string>;
 
@@ -205,6 +209,98 @@ TEST_F(FileReaderTest, UnavailableSpeechDoesNotStopTheReading) {
   EXPECT_EQ(fake.files.bytes_read, contents.size());
   EXPECT_EQ(fake.voices.creation_attempts, 1);  // the first chunk latches the failure
   EXPECT_EQ(fake.files.open_files, 0);
+}
+
+// A pipe is read by the same rules as a file, and where its writer pauses
+// with text waiting, that text is spoken as the end of a file would speak it;
+// the rest is then read as a file of its own. A file never waits: the same
+// bytes with the same pauses as a regular file read as they always have.
+TEST_F(FileReaderTest, APipeIsSpokenWhereItsWriterPauses) {
+  struct Case {
+    const char* what;
+    std::string contents;
+    std::vector<size_t> pauses;
+    Chunks from_pipe;
+    Chunks from_file;
+    int waits_run_out;
+  };
+  const Case cases[] = {
+      {"progress lines without sentence ends",
+       "Build step 1 finished\nBuild step 2 finished\n",
+       {22},
+       {"\r\nBuild step 1 finished\r\n", "\r\nBuild step 2 finished\r\n"},
+       {"\r\nBuild step 1 finished\r\nBuild step 2 finished\r\n"},
+       1},
+      {"a pause in the middle of a sentence",
+       "One. Two, three",
+       {8},
+       {"\r\nOne.", " Two", "\r\n, three"},
+       {"\r\nOne.", " Two, three"},
+       1},
+      {"cuts before the pause and after it",
+       "One. Two and\rthree. Four.",
+       {13},
+       {"\r\nOne.", " Two and", "\r\nthree.", " Four."},
+       {"\r\nOne.", " Two and\r\nthree.", " Four."},
+       1},
+      {"a line end left waiting is not waited for",
+       "Done.\nNext.",
+       {6},
+       {"\r\nDone.", "\r\nNext."},
+       {"\r\nDone.", "\r\nNext."},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool pipe : {true, false}) {
+      FakePlatform f;
+      FakeFileSystem::Entry& entry = f.files.AddFile("f.txt", c.contents);
+      entry.arrives_over_time = pipe;
+      entry.pauses = c.pauses;
+      Chunks spoken;
+      ReadFileAloud(
+          "f.txt", f.files, [](std::string* text) { UpperCaseAscii(text); },
+          fakes::Cp1252Characters(),
+          [&](std::string_view chunk, TextEncoding) { spoken.emplace_back(chunk); });
+      EXPECT_EQ(spoken, pipe ? c.from_pipe : c.from_file) << (pipe ? "pipe" : "file");
+      EXPECT_EQ(f.files.waits_run_out, pipe ? c.waits_run_out : 0);
+      EXPECT_EQ(f.files.bytes_read, c.contents.size());
+    }
+  }
+}
+
+// A pipe that never pauses and never ends a sentence (yes | voxira
+// /dev/stdin) is spoken 16 KiB at a time, every byte of it; a run of NUL
+// bytes, which says nothing, is passed over the same way without a word, and
+// the text behind it is heard.
+TEST_F(FileReaderTest, APipeHoldsAtMostOnePieceOfText) {
+  std::string yes;
+  for (int i = 0; i < 100000; ++i) yes += "y\n";
+  const std::string nuls = std::string(1 << 20, '\0') + "Hello there. The end.";
+  for (const std::string* contents : {&std::as_const(yes), &nuls}) {
+    FakePlatform f;
+    f.files.AddFile("f.txt", *contents).arrives_over_time = true;
+    Chunks spoken;
+    ReadFileAloud(
+        "f.txt", f.files, [](std::string* text) { UpperCaseAscii(text); },
+        fakes::Cp1252Characters(),
+        [&](std::string_view chunk, TextEncoding) { spoken.emplace_back(chunk); });
+    size_t letters = 0;
+    for (const std::string& chunk : spoken) {
+      EXPECT_LE(chunk.size(), 16u * 1024);
+      letters += static_cast<size_t>(std::count(chunk.begin(), chunk.end(), 'y'));
+    }
+    if (contents == &yes) {
+      EXPECT_EQ(letters, 100000u);
+      EXPECT_GT(spoken.size(), 12u);
+    } else {
+      // The NULs that came with the text are read with it, as spaces.
+      ASSERT_EQ(spoken.size(), 2u);
+      EXPECT_EQ(spoken[0].substr(spoken[0].size() - 12), "Hello there.");
+      EXPECT_EQ(spoken[1], " The end.");
+    }
+    EXPECT_EQ(f.files.bytes_read, contents->size());
+  }
 }
 
 // Random files of the bytes that matter to the reader.

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -150,6 +151,20 @@ class PosixPipe : public OpenFile {
       }
       if (got < 0 && errno != EINTR) return -1;
       if (got == 0 && !AwaitWriter()) return 0;
+    }
+  }
+
+  int64_t ReadWithin(char* buffer, size_t size, std::chrono::milliseconds wait) override {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          until - std::chrono::steady_clock::now());
+      pollfd watch{fd_, POLLIN, 0};
+      // Rounded up, so that the wait is never cut short.
+      const int ready = poll(&watch, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)) + 1);
+      if (ready > 0) return Read(buffer, size);
+      if (ready == 0) return kNothingYet;
+      if (errno != EINTR) return -1;
     }
   }
 

@@ -50,6 +50,7 @@ std::unique_ptr<AudioOutput> OpenAudioOutput(int sample_rate) {
   // connects ("Failed to load cookie file", for one); a reconnection in the
   // middle of a run must not print them either.
   QuietStderr quiet;
+  if (quiet.out_of_descriptors()) return nullptr;
   // libpulse lets the stream's buffer be sized (pcaudiolib's is fixed at a
   // length that wakes the program and the server every 15 ms), and opens it
   // on one connection, where pcaudiolib first opens and closes a stream to

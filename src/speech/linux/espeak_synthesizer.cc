@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "speech/linux/text_pieces.h"
+#include "speech/linux/thread_footprint.h"
 #include "speech/linux/voice_language.h"
 
 namespace voxira {
@@ -51,6 +52,9 @@ int OnSynth(short* samples, int count, espeak_EVENT* events) {
 }  // namespace
 
 bool EspeakSynthesizer::Start(const std::function<void(int sample_rate)>& rate_known) {
+  // The library's start aborts the process when its own thread cannot be
+  // started (under a tight ulimit -v): the start fails here instead.
+  if (!ThreadCanStart()) return false;
   espeak_ng_InitializePath(nullptr);
   espeak_ng_ERROR_CONTEXT context = nullptr;
   const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
@@ -60,10 +64,14 @@ bool EspeakSynthesizer::Start(const std::function<void(int sample_rate)>& rate_k
   // it.
   sample_rate_ = espeak_ng_GetSampleRate();
   if (sample_rate_ <= 0) return false;
-  if (rate_known) rate_known(sample_rate_);
+  // The output's start opens and closes a stream of the library's own on the
+  // sound server, though its synchronous mode never plays one: done before
+  // the caller's stream opens, the two connections do not need descriptors
+  // and address space at the same time.
   if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, kBufferMs, nullptr) != ENS_OK) {
     return false;
   }
+  if (rate_known) rate_known(sample_rate_);
   // The list of voices to choose from is there only once the library runs.
   if (espeak_ng_SetVoiceByName(VoiceForUserLanguage().c_str()) != ENS_OK &&
       espeak_ng_SetVoiceByName(kFallbackVoice) != ENS_OK) {

@@ -58,6 +58,9 @@ bool Player::OpenOnce() {
   // its first sound would only delay it.
   drained_at_ = clock_.Now() - bounds_.longest_held_silence;
   written_since_drain_ = 0;
+  // A new stream may have another delay.
+  start_delay_ = SteadyClock::duration::zero();
+  delays_measured_ = 0;
   written_ = 0;
   drained_through_ = 0;
   longest_queue_ = output_ ? SamplesIn(output_->LongestQueue()) : 0;
@@ -105,8 +108,11 @@ bool Player::FinishText() {
   // A text that took much longer than its length (the server stalled, or
   // the program was stopped) says nothing about the stream's delay.
   const SteadyClock::duration late = drained_at_ - first_write_at_ - LengthOf(written_since_drain_);
-  if (late <= bounds_.longest_start_delay)
-    start_delay_ = std::max(late, SteadyClock::duration::zero());
+  if (late <= bounds_.longest_start_delay) {
+    delays_[delays_measured_++ % kDelaySamples] = std::max(late, SteadyClock::duration::zero());
+    const size_t known = std::min(delays_measured_, kDelaySamples);
+    start_delay_ = *std::min_element(delays_.begin(), delays_.begin() + known);
+  }
   written_since_drain_ = 0;
   return true;
 }

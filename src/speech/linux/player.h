@@ -4,6 +4,7 @@
 // The player: the samples of one text after another on an audio output,
 // with the rhythm of a reading kept across texts.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -93,8 +94,15 @@ class Player {
   int64_t written_since_drain_ = 0;
   SteadyClock::time_point first_write_at_;
   // How much later than its written length a drain returns: the stream's
-  // start-up delay and the drain's own latency, measured on every text.
+  // start-up delay and the drain's own latency. Measured on every text, and
+  // taken as the least of the last kDelaySamples measures on this stream: a
+  // text whose sound ran dry for a moment (the machine was busy and the
+  // synthesis fell behind) drains later by as long, which says nothing about
+  // the stream, and would cut the next pause short by as much.
+  static constexpr size_t kDelaySamples = 8;
   SteadyClock::duration start_delay_ = SteadyClock::duration::zero();
+  std::array<SteadyClock::duration, kDelaySamples> delays_{};
+  size_t delays_measured_ = 0;
   // Counts for written() and heard() on the current stream: every sample
   // written, those up to the last drain, and what the output may hold.
   int64_t written_ = 0;

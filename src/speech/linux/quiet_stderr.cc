@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "speech/linux/thread_safety.h"
@@ -33,8 +34,12 @@ QuietStderr::QuietStderr() {
   MutexLock lock(gQuietMutex);
   if (gSavedStderr >= 0) return;
   std::fflush(stderr);
+  // A copy of stderr above the standard three: EINVAL when the limit is at
+  // three or below.
   const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved < 0) out_of_descriptors_ = errno == EMFILE || errno == EINVAL;
+  const int null = saved < 0 ? -1 : open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null < 0) out_of_descriptors_ = errno == EMFILE || errno == ENFILE;
   if (saved >= 0 && null >= 0 && dup2(null, STDERR_FILENO) >= 0) {
     gSavedStderr = saved;
     generation_ = ++gGeneration;

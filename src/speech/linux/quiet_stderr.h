@@ -17,9 +17,16 @@ class QuietStderr {
   QuietStderr(const QuietStderr&) = delete;
   QuietStderr& operator=(const QuietStderr&) = delete;
 
+  // True when stderr could not be sent away because the process has no
+  // descriptor left for it (ulimit -n, or many inherited ones). The
+  // libraries would then print their own lines, and could not do their work
+  // in so few descriptors anyway: the caller fails at once instead.
+  bool out_of_descriptors() const { return out_of_descriptors_; }
+
  private:
   // The redirection this scope made, 0 when it made none.
   unsigned long generation_ = 0;
+  bool out_of_descriptors_ = false;
 };
 
 // Gives the process its stderr back at once, even while a scope is still

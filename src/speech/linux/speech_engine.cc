@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -269,7 +270,13 @@ void SpeechEngine::FailLocked() {
 }
 
 void SpeechEngine::Run(std::function<bool()> start_up) {
-  const bool started = start_up();
+  // Memory that runs out on this thread fails the start, or ends the engine
+  // for good, as a missing audio output does; it must not end the process.
+  bool started = false;
+  try {
+    started = start_up();
+  } catch (const std::bad_alloc&) {
+  }
   {
     MutexLock lock(mutex_);
     if (state_ == State::kStarting) state_ = started ? State::kIdle : State::kFailed;
@@ -286,7 +293,11 @@ void SpeechEngine::Run(std::function<bool()> start_up) {
       job = job_;
       state_ = State::kSpeaking;
     }
-    const Outcome outcome = SpeakJob(job);
+    Outcome outcome = Outcome::kGone;
+    try {
+      outcome = SpeakJob(job);
+    } catch (const std::bad_alloc&) {
+    }
     MutexLock lock(mutex_);
     // Only the worker makes the state kSpeaking, and only for the slot's
     // text; a cancel has made it kIdle, and perhaps a new text kWaiting.

@@ -48,20 +48,20 @@ bool StartParts(LanguageSynthesizer& synthesizer, Player& player) {
   // One scope for both threads, so that neither gives stderr back while the
   // other still works.
   QuietStderr quiet;
+  if (quiet.out_of_descriptors()) return false;
   bool opened = false;
   std::thread opener;
   const bool started = synthesizer.Start([&opened, &opener, &player](int sample_rate) {
     try {
       opener = std::thread([&opened, &player, sample_rate] { opened = player.Open(sample_rate); });
     } catch (const std::system_error&) {
-      // Opened below, after the voice.
     }
   });
-  if (opener.joinable()) {
-    opener.join();
-  } else if (started) {
-    opened = player.Open(synthesizer.sample_rate());
-  }
+  if (opener.joinable()) opener.join();
+  // Opened after the voice when no thread could be had for it, or when the
+  // two together needed more descriptors than the process may have (ulimit
+  // -n): the voice's files are closed by now.
+  if (started && !opened) opened = player.Open(synthesizer.sample_rate());
   return started && opened;
 }
 

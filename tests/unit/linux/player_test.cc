@@ -85,6 +85,31 @@ TEST_F(PlayerTest, ThePauseBeforeTheNextTextMakesUpWhatTheDelayLeftOver) {
   }
 }
 
+// A text whose sound ran dry for a while (the synthesis fell behind on a
+// busy machine) drains that much later. That is no delay of the stream's,
+// and the next pause keeps its length: the least of the recent measures
+// counts.
+TEST_F(PlayerTest, ATextThatRanDryDoesNotShortenTheNextPause) {
+  audio.drain_latency = milliseconds(40);
+  ASSERT_TRUE(player.Open(1000));
+  auto play = [&](int stalled_ms, int delay_ms) {
+    const std::vector<int16_t> text = Samples(0, 500, 300);
+    const int before = Total(audio.Log(), "silence");
+    EXPECT_TRUE(player.Play(text.data(), text.size()));
+    clock.Advance(milliseconds(stalled_ms));
+    EXPECT_TRUE(player.FinishText());
+    clock.Advance(milliseconds(delay_ms));
+    return Total(audio.Log(), "silence") - before;
+  };
+  play(0, 100);
+  // The pause in front of each text: 300 ms, less the 100 ms delay and the
+  // 40 ms the stream takes; the pause after the text that ran dry too.
+  EXPECT_EQ(play(0, 100), 160);
+  EXPECT_EQ(play(80, 100), 160);
+  EXPECT_EQ(play(0, 100), 160);
+  EXPECT_EQ(play(0, 100), 160);
+}
+
 TEST_F(PlayerTest, SilenceInsideATextIsPlayedAsItStands) {
   ASSERT_TRUE(player.Open(1000));
   const std::vector<int16_t> part1 = Samples(0, 100, 50);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -113,6 +114,36 @@ TEST(QuietStderrTest, SilencesFdTwoWhileItLivesAndGivesItBackAfter) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(WrittenToStderr(c.script), c.want);
   }
+}
+
+// With no descriptor left for it (ulimit -n, or many inherited ones) stderr
+// stays where it is, and the scope says why, so that the libraries are not
+// started to print their own lines.
+TEST(QuietStderrTest, SaysWhenNoDescriptorIsLeftForIt) {
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  // The lowest free descriptor: with the limit there, none is free.
+  const int lowest = dup(STDIN_FILENO);
+  ASSERT_GE(lowest, 0);
+  close(lowest);
+  bool starved = false;
+  bool roomy = true;
+  const std::string written = WrittenToStderr([&] {
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowest);
+    setrlimit(RLIMIT_NOFILE, &tight);
+    {
+      QuietStderr quiet;
+      starved = quiet.out_of_descriptors();
+      Say("a1");
+    }
+    setrlimit(RLIMIT_NOFILE, &saved);
+    QuietStderr quiet;
+    roomy = quiet.out_of_descriptors();
+  });
+  EXPECT_TRUE(starved);
+  EXPECT_FALSE(roomy);
+  EXPECT_EQ(written, "a1");
 }
 
 }  // namespace

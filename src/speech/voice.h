@@ -57,7 +57,8 @@ class VoiceFactory {
   // A fresh voice object, or null when the engine cannot be used.
   virtual std::unique_ptr<Voice> CreateVoice() = 0;
 
-  // The speech engine of the platform the program was built for.
+  // The speech engine of the platform the program was built for. Made once
+  // by the program: the Linux speech library behind it runs once a process.
   static std::unique_ptr<VoiceFactory> Create();
 };
 

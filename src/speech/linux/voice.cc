@@ -65,53 +65,56 @@ bool StartParts(LanguageSynthesizer& synthesizer, Player& player) {
   return started && opened;
 }
 
-// The process's engine, started by the first call with its |bounds|. Null
-// when espeak-ng cannot start or no audio output can be opened; that answer
-// is kept.
-SpeechEngine* ProcessEngine(const TimeBounds& bounds) {
-  // Never destroyed: at exit the worker may still be blocked inside the
-  // audio library, and tearing its state down under it would be unsafe. The
-  // process's end closes the connection to the sound server, which then
-  // drops the stream.
-  static SpeechEngine* const engine = [&bounds]() -> SpeechEngine* {
-    std::unique_ptr<LanguageSynthesizer> synthesizer(new (std::nothrow) LanguageSynthesizer());
-    std::unique_ptr<Player> player(new (std::nothrow)
-                                       Player(&OpenAudioOutput, PlayerClock::Real(), bounds));
-    if (!synthesizer || !player) return nullptr;
-    // Without a queue the engine speaks without turns.
-    std::unique_ptr<TurnQueue> turns = TurnQueue::ForUser(bounds);
-    std::unique_ptr<SpeechEngine> candidate(new (std::nothrow) SpeechEngine(
-        *synthesizer, *player, PlayerClock::Real(), bounds, turns.get()));
-    if (!candidate) return nullptr;
-    LanguageSynthesizer* const synth = synthesizer.get();
-    Player* const play = player.get();
-    const StartResult result =
-        candidate->Start([synth, play] { return StartParts(*synth, *play); });
-    if (result == StartResult::kFailed) return nullptr;  // all of it is freed: the worker has ended
-    // Kept for the life of the process: the engine runs, or its worker is
-    // still blocked in the libraries and may yet touch them.
-    synthesizer.release();
-    player.release();
-    turns.release();
-    SpeechEngine* const kept = candidate.release();
-    return result == StartResult::kRunning ? kept : nullptr;
-  }();
-  return engine;
+// Starts the process's engine with |bounds|. Null when the synthesisers
+// cannot start or no audio output can be opened.
+//
+// The engine is never destroyed: at exit the worker may still be blocked
+// inside the audio library, and tearing its state down under it would be
+// unsafe. The process's end closes the connection to the sound server, which
+// then drops the stream.
+SpeechEngine* StartEngine(const TimeBounds& bounds) {
+  std::unique_ptr<LanguageSynthesizer> synthesizer(new (std::nothrow) LanguageSynthesizer());
+  std::unique_ptr<Player> player(new (std::nothrow)
+                                     Player(&OpenAudioOutput, PlayerClock::Real(), bounds));
+  if (!synthesizer || !player) return nullptr;
+  // Without a queue the engine speaks without turns.
+  std::unique_ptr<TurnQueue> turns = TurnQueue::ForUser(bounds);
+  std::unique_ptr<SpeechEngine> candidate(new (std::nothrow) SpeechEngine(
+      *synthesizer, *player, PlayerClock::Real(), bounds, turns.get()));
+  if (!candidate) return nullptr;
+  LanguageSynthesizer* const synth = synthesizer.get();
+  Player* const play = player.get();
+  const StartResult result = candidate->Start([synth, play] { return StartParts(*synth, *play); });
+  if (result == StartResult::kFailed) return nullptr;  // all of it is freed: the worker has ended
+  // Kept for the life of the process: the engine runs, or its worker is
+  // still blocked in the libraries and may yet touch them.
+  synthesizer.release();
+  player.release();
+  turns.release();
+  SpeechEngine* const kept = candidate.release();
+  return result == StartResult::kRunning ? kept : nullptr;
 }
 
-// Hands its time bounds to the engine it starts.
+// Starts the engine at its first voice object, with its time bounds, and
+// keeps the answer: an engine that could not start is not tried again.
 class EspeakVoiceFactory : public VoiceFactory {
  public:
   explicit EspeakVoiceFactory(const TimeBounds& bounds) : bounds_(bounds) {}
 
   std::unique_ptr<Voice> CreateVoice() override {
-    SpeechEngine* engine = ProcessEngine(bounds_);
-    if (engine == nullptr || engine->failed()) return nullptr;
-    return std::unique_ptr<Voice>(new (std::nothrow) EspeakVoice(*engine));
+    if (!tried_) {
+      tried_ = true;
+      engine_ = StartEngine(bounds_);
+    }
+    if (engine_ == nullptr || engine_->failed()) return nullptr;
+    return std::unique_ptr<Voice>(new (std::nothrow) EspeakVoice(*engine_));
   }
 
  private:
   const TimeBounds bounds_;
+  bool tried_ = false;
+  // Kept for the life of the process once started (see StartEngine).
+  SpeechEngine* engine_ = nullptr;
 };
 
 }  // namespace

@@ -20,6 +20,8 @@
 
 #include "speech/linux/voice.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -41,6 +43,19 @@ namespace voxira {
 
 namespace {
 
+// Under a limit of this many open descriptors (ulimit -n) the stream is
+// opened after the voice has loaded, not beside it. The sound server's
+// connection and the voice's files together may then need more than the
+// process may have, and which of them goes short would depend on the
+// threads' timing: a voice file that espeak-ng cannot open is the one
+// failure it does not come back from.
+constexpr rlim_t kDescriptorsForBoth = 64;
+
+bool DescriptorsAreScarce() {
+  struct rlimit limit {};
+  return getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < kDescriptorsForBoth;
+}
+
 // Starts the synthesiser and opens the player's first stream. The stream is
 // opened on a thread of its own while the library loads its voice: both
 // take a few milliseconds, and the first sound waits for both.
@@ -51,16 +66,18 @@ bool StartParts(LanguageSynthesizer& synthesizer, Player& player) {
   if (quiet.out_of_descriptors()) return false;
   bool opened = false;
   std::thread opener;
-  const bool started = synthesizer.Start([&opened, &opener, &player](int sample_rate) {
+  const bool beside = !DescriptorsAreScarce();
+  const bool started = synthesizer.Start([&opened, &opener, &player, beside](int sample_rate) {
+    if (!beside) return;
     try {
       opener = std::thread([&opened, &player, sample_rate] { opened = player.Open(sample_rate); });
     } catch (const std::system_error&) {
     }
   });
   if (opener.joinable()) opener.join();
-  // Opened after the voice when no thread could be had for it, or when the
-  // two together needed more descriptors than the process may have (ulimit
-  // -n): the voice's files are closed by now.
+  // Opened after the voice when descriptors are scarce, when no thread could
+  // be had for it, or when the two together needed more descriptors than the
+  // process may have: the voice's files are closed by now.
   if (started && !opened) opened = player.Open(synthesizer.sample_rate());
   return started && opened;
 }

@@ -43,11 +43,13 @@ done
 # The clock stands still at the given moment for the program's own calls;
 # its steady clock, which times its waits, runs on.
 LAUNCH=(env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "@2026-03-09 10:00:00")
-# keyword | a word that must be heard
-for case in "DATE|march" "TIME|hours"; do
+# keyword | the start of a word that must be heard. The recogniser's
+# spelling of a word's end varies from one recording to the next ("march",
+# "marge"); digits read out ("zero three", "one zero") never begin so.
+for case in "DATE|mar" "TIME|hour"; do
   run_recorded "${case%%|*}"
   heard=$(recognised_words "$WORK/recording.raw")
-  if [[ "$CODE" == 0 && -z "$OUT$ERR" && " $heard " == *" ${case#*|} "* ]]; then
+  if [[ "$CODE" == 0 && -z "$OUT$ERR" && " $heard" == *" ${case#*|}"* ]]; then
     pass "${case%%|*} under a fixed clock: heard '$heard'"
   else
     fail "${case%%|*} under a fixed clock: heard '$heard', exit code $CODE, printed '$OUT$ERR'"

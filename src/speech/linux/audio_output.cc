@@ -44,12 +44,12 @@ class PcaudioOutput : public AudioOutput {
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> OpenAudioOutput(int sample_rate) {
+std::unique_ptr<AudioOutput> OpenAudioOutput(int sample_rate, StderrSwitch& stderr_switch) {
   if (sample_rate <= 0) return nullptr;
   // The sound server's client library prints warnings of its own while it
   // connects ("Failed to load cookie file", for one); a reconnection in the
   // middle of a run must not print them either.
-  QuietStderr quiet;
+  QuietStderr quiet(stderr_switch);
   if (quiet.out_of_descriptors()) return nullptr;
   // libpulse lets the stream's buffer be sized (pcaudiolib's is fixed at a
   // length that wakes the program and the server every 15 ms), and opens it

@@ -12,6 +12,8 @@
 
 namespace voxira {
 
+class StderrSwitch;
+
 // A playback stream of 16-bit mono samples. Closed when destroyed. The player
 // sees only this, so that it can be tested against streams that stall, break
 // or play at a chosen pace.
@@ -48,9 +50,9 @@ using AudioOutputOpener = std::function<std::unique_ptr<AudioOutput>(int sample_
 // (PipeWire's pulse server included) through libpulse when one answers,
 // else through pcaudiolib, which ends up at the default ALSA device. Null
 // when no output could be opened. The libraries' diagnostics are kept off
-// stderr while it opens; every stream of the program, the first and every
-// reopened one, is opened here.
-std::unique_ptr<AudioOutput> OpenAudioOutput(int sample_rate);
+// stderr (through |stderr_switch|) while it opens; every stream of the
+// program, the first and every reopened one, is opened here.
+std::unique_ptr<AudioOutput> OpenAudioOutput(int sample_rate, StderrSwitch& stderr_switch);
 
 }  // namespace voxira
 

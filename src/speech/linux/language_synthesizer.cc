@@ -117,7 +117,7 @@ void LanguageSynthesizer::SpeakOtherScript(const char* text, size_t size, Sample
   if (!espeak_tried_) {
     espeak_tried_ = true;
     // espeak-ng prints its own error lines when its data is missing.
-    QuietStderr quiet;
+    QuietStderr quiet(stderr_switch_);
     espeak_running_ = espeak_.Start();
   }
   if (!espeak_running_) return;

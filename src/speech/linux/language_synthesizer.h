@@ -14,6 +14,8 @@
 
 namespace voxira {
 
+class StderrSwitch;
+
 // Turns 22 050 Hz samples into 16 000 Hz ones as they come, by linear
 // interpolation, so that espeak-ng can speak into a stream opened for
 // flite. Silence stays exact silence.
@@ -42,6 +44,10 @@ class Resampler {
 // clock said as words too.
 class LanguageSynthesizer : public Synthesizer {
  public:
+  // |stderr_switch| keeps espeak-ng's own lines off stderr when it starts
+  // late, for a text in another script; it must outlive the synthesiser.
+  explicit LanguageSynthesizer(StderrSwitch& stderr_switch) : stderr_switch_(stderr_switch) {}
+
   // Starts the voice. |rate_known|, when given, is called with the sample
   // rate as soon as it is known, so that the caller can open its audio
   // stream on another thread meanwhile. False when no voice can be started.
@@ -63,6 +69,7 @@ class LanguageSynthesizer : public Synthesizer {
   // the first time.
   void SpeakOtherScript(const char* text, size_t size, SampleSink& sink);
 
+  StderrSwitch& stderr_switch_;
   bool english_ = false;
   bool flite_running_ = false;
   // While flite is the voice: whether espeak-ng has been tried, and runs.

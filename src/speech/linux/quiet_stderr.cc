@@ -8,31 +8,24 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "speech/linux/thread_safety.h"
-
 namespace voxira {
 
-namespace {
-
-Mutex gQuietMutex;
-// The saved stderr while it is redirected, else -1.
-int gSavedStderr GUARDED_BY(gQuietMutex) = -1;
-// Counts redirections, so that a scope restores only the one it made.
-unsigned long gGeneration GUARDED_BY(gQuietMutex) = 0;
-
-void RestoreLocked() REQUIRES(gQuietMutex) {
-  if (gSavedStderr < 0) return;
+void StderrSwitch::RestoreLocked() {
+  if (saved_ < 0) return;
   std::fflush(stderr);
-  dup2(gSavedStderr, STDERR_FILENO);
-  close(gSavedStderr);
-  gSavedStderr = -1;
+  dup2(saved_, STDERR_FILENO);
+  close(saved_);
+  saved_ = -1;
 }
 
-}  // namespace
+void StderrSwitch::Restore() {
+  MutexLock lock(mutex_);
+  RestoreLocked();
+}
 
-QuietStderr::QuietStderr() {
-  MutexLock lock(gQuietMutex);
-  if (gSavedStderr >= 0) return;
+QuietStderr::QuietStderr(StderrSwitch& stderr_switch) : switch_(stderr_switch) {
+  MutexLock lock(switch_.mutex_);
+  if (switch_.saved_ >= 0) return;
   std::fflush(stderr);
   // A copy of stderr above the standard three: EINVAL when the limit is at
   // three or below.
@@ -41,8 +34,8 @@ QuietStderr::QuietStderr() {
   const int null = saved < 0 ? -1 : open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (saved >= 0 && null < 0) out_of_descriptors_ = errno == EMFILE || errno == ENFILE;
   if (saved >= 0 && null >= 0 && dup2(null, STDERR_FILENO) >= 0) {
-    gSavedStderr = saved;
-    generation_ = ++gGeneration;
+    switch_.saved_ = saved;
+    generation_ = ++switch_.generation_;
   } else if (saved >= 0) {
     close(saved);
   }
@@ -50,13 +43,8 @@ QuietStderr::QuietStderr() {
 }
 
 QuietStderr::~QuietStderr() {
-  MutexLock lock(gQuietMutex);
-  if (generation_ != 0 && generation_ == gGeneration) RestoreLocked();
-}
-
-void RestoreStderr() {
-  MutexLock lock(gQuietMutex);
-  RestoreLocked();
+  MutexLock lock(switch_.mutex_);
+  if (generation_ != 0 && generation_ == switch_.generation_) switch_.RestoreLocked();
 }
 
 }  // namespace voxira

@@ -3,7 +3,36 @@
 
 // Silences the libraries' own diagnostics on stderr for a scope.
 
+#include "speech/linux/thread_safety.h"
+
 namespace voxira {
+
+// Where the process's stderr stands: in place, or sent to /dev/null with the
+// real one kept aside. A process has one fd 2, so it has one of these: the
+// engine makes it and hands it to every part that starts or reconnects a
+// library. Its scopes (QuietStderr) may live on any thread.
+class StderrSwitch {
+ public:
+  StderrSwitch() = default;
+  StderrSwitch(const StderrSwitch&) = delete;
+  StderrSwitch& operator=(const StderrSwitch&) = delete;
+
+  // Gives the process its stderr back at once, even while a scope is still
+  // active on a thread that is stuck inside a library. Called before the
+  // program may report a failure, so that the report is seen.
+  void Restore() EXCLUDES(mutex_);
+
+ private:
+  friend class QuietStderr;
+
+  void RestoreLocked() REQUIRES(mutex_);
+
+  Mutex mutex_;
+  // The saved stderr while it is redirected, else -1.
+  int saved_ GUARDED_BY(mutex_) = -1;
+  // Counts redirections, so that a scope restores only the one it made.
+  unsigned long generation_ GUARDED_BY(mutex_) = 0;
+};
 
 // Sends the process's stderr to /dev/null while it lives. The speech and
 // audio libraries print their own diagnostics while they start and connect
@@ -12,7 +41,7 @@ namespace voxira {
 // is active leaves the redirection to the outer one.
 class QuietStderr {
  public:
-  QuietStderr();
+  explicit QuietStderr(StderrSwitch& stderr_switch);
   ~QuietStderr();
   QuietStderr(const QuietStderr&) = delete;
   QuietStderr& operator=(const QuietStderr&) = delete;
@@ -24,15 +53,11 @@ class QuietStderr {
   bool out_of_descriptors() const { return out_of_descriptors_; }
 
  private:
+  StderrSwitch& switch_;
   // The redirection this scope made, 0 when it made none.
   unsigned long generation_ = 0;
   bool out_of_descriptors_ = false;
 };
-
-// Gives the process its stderr back at once, even while a scope is still
-// active on a thread that is stuck inside a library. Called before the
-// program may report a failure, so that the report is seen.
-void RestoreStderr();
 
 }  // namespace voxira
 

@@ -149,13 +149,14 @@ class SpeechEngine::Sink : public SampleSink {
 };
 
 SpeechEngine::SpeechEngine(Synthesizer& synthesizer, Player& player, PlayerClock& clock,
-                           const TimeBounds& bounds, TurnQueue* turns)
+                           const TimeBounds& bounds, TurnQueue* turns, StderrSwitch* stderr_switch)
     : synthesizer_(synthesizer),
       player_(player),
       clock_(clock),
       bounds_(bounds),
       stall_watch_(clock.Now(), bounds.longest_running_step),
-      turns_(turns) {}
+      turns_(turns),
+      stderr_switch_(stderr_switch) {}
 
 SpeechEngine::~SpeechEngine() {
   {
@@ -263,7 +264,7 @@ void SpeechEngine::FailLocked() {
   if (state_ == State::kFailed) return;
   // A start-up or a reconnection stuck in the libraries may still have
   // stderr silenced; the failure is about to be reported there.
-  RestoreStderr();
+  if (stderr_switch_ != nullptr) stderr_switch_->Restore();
   state_ = State::kFailed;
   job_ = Job();
   changed_.NotifyAll();

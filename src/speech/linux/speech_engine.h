@@ -21,6 +21,8 @@
 
 namespace voxira {
 
+class StderrSwitch;
+
 // What a wait for a text found.
 enum class WaitResult {
   kFinished,  // the text has been heard to its end
@@ -69,9 +71,11 @@ enum class StartResult {
 class SpeechEngine {
  public:
   // |bounds| are the engine's; the player has been given the same. |turns|,
-  // when given, must outlive the engine.
+  // when given, must outlive the engine, and so must |stderr_switch|, which
+  // gives stderr back when the engine fails.
   SpeechEngine(Synthesizer& synthesizer, Player& player, PlayerClock& clock,
-               const TimeBounds& bounds, TurnQueue* turns = nullptr);
+               const TimeBounds& bounds, TurnQueue* turns = nullptr,
+               StderrSwitch* stderr_switch = nullptr);
   // Stops and joins the worker. The worker must not be blocked in the
   // output then, nor in a start-up that timed out: destroying the engine
   // waits for it. The process's own engine is never destroyed.
@@ -161,6 +165,7 @@ class SpeechEngine {
   // waiters' to look at; otherwise it is the worker's.
   bool queued_ GUARDED_BY(mutex_) = false;
   TurnQueue* const turns_;
+  StderrSwitch* const stderr_switch_;
 
   // The worker's own, used without the lock.
   std::string piece_;

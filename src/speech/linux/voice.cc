@@ -59,10 +59,10 @@ bool DescriptorsAreScarce() {
 // Starts the synthesiser and opens the player's first stream. The stream is
 // opened on a thread of its own while the library loads its voice: both
 // take a few milliseconds, and the first sound waits for both.
-bool StartParts(LanguageSynthesizer& synthesizer, Player& player) {
+bool StartParts(LanguageSynthesizer& synthesizer, Player& player, StderrSwitch& stderr_switch) {
   // One scope for both threads, so that neither gives stderr back while the
   // other still works.
-  QuietStderr quiet;
+  QuietStderr quiet(stderr_switch);
   if (quiet.out_of_descriptors()) return false;
   bool opened = false;
   std::thread opener;
@@ -90,21 +90,28 @@ bool StartParts(LanguageSynthesizer& synthesizer, Player& player) {
 // unsafe. The process's end closes the connection to the sound server, which
 // then drops the stream.
 SpeechEngine* StartEngine(const TimeBounds& bounds) {
-  std::unique_ptr<LanguageSynthesizer> synthesizer(new (std::nothrow) LanguageSynthesizer());
-  std::unique_ptr<Player> player(new (std::nothrow)
-                                     Player(&OpenAudioOutput, PlayerClock::Real(), bounds));
+  // The process's stderr, for every part that starts or reconnects a library.
+  std::unique_ptr<StderrSwitch> stderr_switch(new (std::nothrow) StderrSwitch());
+  if (!stderr_switch) return nullptr;
+  StderrSwitch* const quiet = stderr_switch.get();
+  std::unique_ptr<LanguageSynthesizer> synthesizer(new (std::nothrow) LanguageSynthesizer(*quiet));
+  std::unique_ptr<Player> player(new (std::nothrow) Player(
+      [quiet](int sample_rate) { return OpenAudioOutput(sample_rate, *quiet); },
+      PlayerClock::Real(), bounds));
   if (!synthesizer || !player) return nullptr;
   // Without a queue the engine speaks without turns.
   std::unique_ptr<TurnQueue> turns = TurnQueue::ForUser(bounds);
   std::unique_ptr<SpeechEngine> candidate(new (std::nothrow) SpeechEngine(
-      *synthesizer, *player, PlayerClock::Real(), bounds, turns.get()));
+      *synthesizer, *player, PlayerClock::Real(), bounds, turns.get(), quiet));
   if (!candidate) return nullptr;
   LanguageSynthesizer* const synth = synthesizer.get();
   Player* const play = player.get();
-  const StartResult result = candidate->Start([synth, play] { return StartParts(*synth, *play); });
+  const StartResult result =
+      candidate->Start([synth, play, quiet] { return StartParts(*synth, *play, *quiet); });
   if (result == StartResult::kFailed) return nullptr;  // all of it is freed: the worker has ended
   // Kept for the life of the process: the engine runs, or its worker is
   // still blocked in the libraries and may yet touch them.
+  stderr_switch.release();
   synthesizer.release();
   player.release();
   turns.release();

@@ -68,7 +68,8 @@ TEST(CharacterOffsetsTest, TheLibrarysWordsBeginWhereTheirOffsetsSay) {
   EspeakSynthesizer synthesizer;
   bool started;
   {
-    QuietStderr quiet;
+    StderrSwitch stderr_switch;
+    QuietStderr quiet(stderr_switch);
     started = synthesizer.Start();
   }
   if (!started) GTEST_SKIP() << "espeak-ng cannot start here";

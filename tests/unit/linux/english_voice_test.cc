@@ -17,6 +17,7 @@
 #include "speech/linux/english_text.h"
 #include "speech/linux/flite_synthesizer.h"
 #include "speech/linux/language_synthesizer.h"
+#include "speech/linux/quiet_stderr.h"
 #include "speech/linux/synthesizer.h"
 #include "speech/linux/text_pieces.h"
 
@@ -263,7 +264,8 @@ class Recording : public SampleSink {
 // and all, its sentences where they begin, and a sink's stop ends it.
 TEST(FliteVoiceTest, ReportsTheWordsOfTheOriginalTextAndStops) {
   setenv("LC_ALL", "C", 1);
-  LanguageSynthesizer synthesizer;
+  StderrSwitch stderr_switch;
+  LanguageSynthesizer synthesizer(stderr_switch);
   int rate = 0;
   ASSERT_TRUE(synthesizer.Start([&rate](int r) { rate = r; }));
   if (!synthesizer.uses_flite()) GTEST_SKIP() << "flite is not installed here";

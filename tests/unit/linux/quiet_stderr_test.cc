@@ -46,29 +46,30 @@ void Say(const char* text) {
 }
 
 TEST(QuietStderrTest, SilencesFdTwoWhileItLivesAndGivesItBackAfter) {
+  StderrSwitch stderr_switch;
   struct Case {
     const char* what;
     std::function<void()> script;
     std::string want;
   } cases[] = {
       {"one scope",
-       [] {
+       [&stderr_switch] {
          Say("a1");
          {
-           QuietStderr quiet;
+           QuietStderr quiet(stderr_switch);
            Say("b2");
          }
          Say("c3");
        },
        "a1c3"},
       {"a nested scope leaves it to the outer one",
-       [] {
+       [&stderr_switch] {
          Say("a1");
          {
-           QuietStderr outer;
+           QuietStderr outer(stderr_switch);
            Say("b2");
            {
-             QuietStderr inner;
+             QuietStderr inner(stderr_switch);
              Say("c3");
            }
            Say("d4");
@@ -77,33 +78,33 @@ TEST(QuietStderrTest, SilencesFdTwoWhileItLivesAndGivesItBackAfter) {
        },
        "a1e5"},
       {"two scopes one after the other",
-       [] {
+       [&stderr_switch] {
          {
-           QuietStderr first;
+           QuietStderr first(stderr_switch);
            Say("a1");
          }
          Say("b2");
          {
-           QuietStderr second;
+           QuietStderr second(stderr_switch);
            Say("c3");
          }
          Say("d4");
        },
        "b2d4"},
       {"given back early while a scope lives",
-       [] {
-         QuietStderr quiet;
+       [&stderr_switch] {
+         QuietStderr quiet(stderr_switch);
          Say("a1");
-         RestoreStderr();
+         stderr_switch.Restore();
          Say("b2");
        },
        "b2"},
       {"a new scope after an early give-back silences again",
-       [] {
-         QuietStderr stuck;
-         RestoreStderr();
+       [&stderr_switch] {
+         QuietStderr stuck(stderr_switch);
+         stderr_switch.Restore();
          {
-           QuietStderr fresh;
+           QuietStderr fresh(stderr_switch);
            Say("a1");
          }
          Say("b2");
@@ -120,6 +121,7 @@ TEST(QuietStderrTest, SilencesFdTwoWhileItLivesAndGivesItBackAfter) {
 // stays where it is, and the scope says why, so that the libraries are not
 // started to print their own lines.
 TEST(QuietStderrTest, SaysWhenNoDescriptorIsLeftForIt) {
+  StderrSwitch stderr_switch;
   rlimit saved;
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
   // The lowest free descriptor: with the limit there, none is free.
@@ -133,12 +135,12 @@ TEST(QuietStderrTest, SaysWhenNoDescriptorIsLeftForIt) {
     tight.rlim_cur = static_cast<rlim_t>(lowest);
     setrlimit(RLIMIT_NOFILE, &tight);
     {
-      QuietStderr quiet;
+      QuietStderr quiet(stderr_switch);
       starved = quiet.out_of_descriptors();
       Say("a1");
     }
     setrlimit(RLIMIT_NOFILE, &saved);
-    QuietStderr quiet;
+    QuietStderr quiet(stderr_switch);
     roomy = quiet.out_of_descriptors();
   });
   EXPECT_TRUE(starved);

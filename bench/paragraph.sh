@@ -19,13 +19,6 @@ start_server
 file=$WORK/paragraph.txt
 paragraph_sentences | sed 's/$/\r/' >"$file"
 
-# Boundary silences of one recorded run of "$@".
-boundaries() {
-  start_recording "$WORK/paragraph.raw"
-  "$@" </dev/null >/dev/null
-  stop_recording
-  silences "$WORK/paragraph.raw" 0.15 | awk '{ printf "%s ", $2 } END { print "" }'
-}
 
 # The first stream after a server starts costs more; both start warm.
 seconds_of "$VOXIRA" "$file" >/dev/null
@@ -36,8 +29,8 @@ for ((i = 0; i < runs; i++)); do
   voxira_times+=("$(seconds_of "$VOXIRA" "$file")")
   espeak_times+=("$(seconds_of espeak-ng -f "$file")")
 done
-voxira_gaps=$(boundaries "$VOXIRA" "$file")
-espeak_gaps=$(boundaries espeak-ng -f "$file")
+voxira_gaps=$(boundary_silences "$VOXIRA" "$file")
+espeak_gaps=$(boundary_silences espeak-ng -f "$file")
 
 voxira_median=$(printf '%s\n' "${voxira_times[@]}" | median)
 espeak_median=$(printf '%s\n' "${espeak_times[@]}" | median)

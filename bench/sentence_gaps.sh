@@ -23,20 +23,13 @@ start_server
 file=$WORK/paragraph.txt
 paragraph_sentences | sed 's/$/\r/' >"$file"
 
-# The boundary silences of one recorded run of "$@", on one line.
-boundaries() {
-  start_recording "$WORK/paragraph.raw"
-  "$@" </dev/null >/dev/null
-  stop_recording
-  silences "$WORK/paragraph.raw" 0.15 | awk '{ printf "%s ", $2 } END { print "" }'
-}
 
 # The first stream after a server starts costs more; both start warm.
 "$VOXIRA" "$file" </dev/null >/dev/null
-read -r -a want <<<"$(boundaries espeak-ng -v "$voice" -f "$file")"
+read -r -a want <<<"$(boundary_silences espeak-ng -v "$voice" -f "$file")"
 : >"$WORK/gaps"
 for ((i = 0; i < runs; i++)); do
-  boundaries "$VOXIRA" "$file" >>"$WORK/gaps"
+  boundary_silences "$VOXIRA" "$file" >>"$WORK/gaps"
 done
 
 echo "locale $LANG against espeak-ng -v $voice, $runs runs; silences in seconds"

@@ -130,6 +130,16 @@ voiced_seconds() {
     END { printf "%.3f\n", n * f }'
 }
 
+# The silences at the sentence boundaries of one recorded run of "$@" (at
+# least 0.15 s each), their lengths on one line: what the rhythm benchmarks
+# compare with espeak-ng's.
+boundary_silences() {
+  start_recording "$WORK/paragraph.raw"
+  "$@" </dev/null >/dev/null
+  stop_recording
+  silences "$WORK/paragraph.raw" 0.15 | awk '{ printf "%s ", $2 } END { print "" }'
+}
+
 # The silences between sounds in the raw recording $1 that last at least $2
 # seconds: one line each, "START LENGTH" in seconds from the recording's
 # start. Silence before the first sound and after the last is not listed.

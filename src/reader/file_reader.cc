@@ -3,6 +3,7 @@
 
 #include "reader/file_reader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -30,7 +31,7 @@ constexpr size_t kMostHeldFromPipe = 16 * 1024;
 // True when |text| holds nothing the speech would say: blanks, line ends and
 // NUL bytes, which it reads as spaces.
 bool SaysNothing(std::string_view text) {
-  return text.find_first_not_of(std::string_view(" \t\r\n\0", 5)) == std::string_view::npos;
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == '\0' || IsBlankByte(c); });
 }
 
 // Reads a pipe aloud by the reading rules, as its text comes. Where the

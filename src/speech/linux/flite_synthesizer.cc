@@ -38,6 +38,13 @@ constexpr int kUnpunctuatedCutPauseMs = 30;
 // espeak-ng makes (about 0.53 s after a full stop).
 constexpr int kParagraphPauseMs = 230;
 
+// The quiet start of an utterance's sound that may become silence: samples
+// below kAudible (1 % of full scale) for at most kLongestQuietOnsetMs,
+// of which the last kOnsetKeptMs before the first audible one are kept.
+constexpr int16_t kAudible = 328;
+constexpr int kLongestQuietOnsetMs = 60;
+constexpr int kOnsetKeptMs = 2;
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
@@ -247,19 +254,15 @@ class FliteSynthesizer::Stream {
     }
     if (!analysed_) Analyse(utt);
     const int64_t end = static_cast<int64_t>(start) + size;
-    buffer_.clear();
     for (int64_t i = start; i < end; ++i) {
       while (next_mark_ < marks_.size() && marks_[next_mark_].sample <= i) {
         const Mark& mark = marks_[next_mark_++];
+        // The quiet onset is looked at between marks only, so that every
+        // mark stays at its sample.
+        if (onset_ == Onset::kOpen) onset_ = Onset::kDone;
         // A sentence begins a buffer of its own, so that the speaker can
         // stop right before it and go on from there later.
-        if (mark.mark == TextMark::kSentence && !buffer_.empty()) {
-          if (!sink_.OnSamples(buffer_.data(), buffer_.size())) {
-            stopped_ = true;
-            return false;
-          }
-          buffer_.clear();
-        }
+        if (mark.mark == TextMark::kSentence && !Flush()) return false;
         sink_.OnMark(mark.mark, mark.character);
       }
       if (i < lead_end_) {
@@ -267,13 +270,12 @@ class FliteSynthesizer::Stream {
       } else if (i >= tail_start_) {
         if (i < tail_end_) buffer_.push_back(0);
       } else {
-        buffer_.push_back(wave->samples[i]);
+        TakeSound(wave->samples[i]);
       }
     }
-    if (!buffer_.empty() && !sink_.OnSamples(buffer_.data(), buffer_.size())) {
-      stopped_ = true;
-      return false;
-    }
+    if (last) onset_ = Onset::kDone;
+    // A quiet onset is held until it is known how much of it is heard.
+    if (onset_ != Onset::kOpen && !Flush()) return false;
     if (last) {
       while (next_mark_ < marks_.size()) {
         const Mark& mark = marks_[next_mark_++];
@@ -282,6 +284,43 @@ class FliteSynthesizer::Stream {
       sink_.OnMark(TextMark::kClauseEnd, base_ + utterance_.end + 1);
     }
     return true;
+  }
+
+  // Takes a sample of the utterance's sound, after the pause in front. A
+  // sound that sets in slowly, such as the breath of an "h", stays below
+  // hearing for tens of milliseconds at first; after a pause that part
+  // becomes silence, which the player skips at the start of a stream and
+  // plays as the pause it lengthens elsewhere. The audible sound thus
+  // comes as soon as it can, and keeps a few milliseconds of its rise.
+  void TakeSound(int16_t sample) {
+    if (onset_ == Onset::kAhead) {
+      onset_ = lead_end_ > 0 && !continues_clause_ ? Onset::kOpen : Onset::kDone;
+      onset_begin_ = buffer_.size();
+    }
+    buffer_.push_back(sample);
+    if (onset_ != Onset::kOpen) return;
+    if (sample >= kAudible || sample <= -kAudible) {
+      const size_t keep = static_cast<size_t>(kSampleRate * kOnsetKeptMs / 1000);
+      if (buffer_.size() > onset_begin_ + keep) {
+        std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(onset_begin_),
+                  buffer_.end() - static_cast<std::ptrdiff_t>(keep), int16_t{0});
+      }
+      onset_ = Onset::kDone;
+    } else if (buffer_.size() - onset_begin_ >=
+               static_cast<size_t>(kSampleRate * kLongestQuietOnsetMs / 1000)) {
+      // A sound this quiet for this long is meant to be heard so.
+      onset_ = Onset::kDone;
+    }
+  }
+
+  // Hands the samples taken so far to the sink.
+  bool Flush() {
+    if (buffer_.empty()) return true;
+    const bool ok = sink_.OnSamples(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    onset_begin_ = 0;
+    if (!ok) stopped_ = true;
+    return ok;
   }
 
   // Finds the pauses at the ends and the start of every word, once the
@@ -387,6 +426,11 @@ class FliteSynthesizer::Stream {
   int64_t lead_end_ = 0;
   int64_t tail_start_ = INT64_MAX;
   int64_t tail_end_ = INT64_MAX;
+  // Whether the sound after the pause in front has yet to begin, is still
+  // below hearing (from buffer_[onset_begin_] on), or has been heard.
+  enum class Onset { kAhead, kOpen, kDone };
+  Onset onset_ = Onset::kAhead;
+  size_t onset_begin_ = 0;
   std::vector<Mark> marks_;
   size_t next_mark_ = 0;
   std::vector<int16_t> buffer_;

@@ -254,6 +254,7 @@ class Recording : public SampleSink {
         std::count_if(samples_.begin(), samples_.end(), [](int16_t v) { return v != 0; }));
   }
   size_t size() const { return samples_.size(); }
+  const std::vector<int16_t>& samples() const { return samples_; }
 
  private:
   std::vector<int16_t> samples_;
@@ -292,6 +293,42 @@ TEST(FliteVoiceTest, ReportsTheWordsOfTheOriginalTextAndStops) {
   stopped.stop_after = 1000;
   synthesizer.Synthesize(text.c_str(), text.size(), stopped);
   EXPECT_LT(stopped.size(), 8000u);
+  unsetenv("LC_ALL");
+}
+
+// The breath of an "h" sets in below hearing; that part of it becomes
+// silence, so that the sound is heard as soon as it starts, in every
+// sentence, and what is heard stays as flite made it.
+TEST(FliteVoiceTest, ASoundIsAudibleFromItsFirstMilliseconds) {
+  setenv("LC_ALL", "C", 1);
+  StderrSwitch stderr_switch;
+  LanguageSynthesizer synthesizer(stderr_switch);
+  ASSERT_TRUE(synthesizer.Start());
+  if (!synthesizer.uses_flite()) GTEST_SKIP() << "flite is not installed here";
+  const std::string text = "Hello world. How are you?";
+  Recording recording;
+  synthesizer.Synthesize(text.c_str(), text.size(), recording);
+  const std::vector<int16_t>& samples = recording.samples();
+  const auto audible = [](int16_t v) { return v >= 328 || v <= -328; };
+  // Each stretch of sound after at least 50 ms of silence.
+  size_t sounds = 0;
+  size_t silent = 800;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (samples[i] == 0) {
+      ++silent;
+      continue;
+    }
+    if (silent >= 800) {
+      ++sounds;
+      const size_t loud = static_cast<size_t>(
+          std::find_if(samples.begin() + static_cast<std::ptrdiff_t>(i), samples.end(), audible) -
+          samples.begin());
+      EXPECT_LE(loud - i, 32u) << "sound " << sounds << " starts " << (loud - i) / 16
+                               << " ms before it is audible";
+    }
+    silent = 0;
+  }
+  EXPECT_EQ(sounds, 2u);
   unsetenv("LC_ALL");
 }
 

@@ -39,6 +39,11 @@ constexpr int kUnpunctuatedCutPauseMs = 30;
 // espeak-ng makes (about 0.53 s after a full stop).
 constexpr int kParagraphPauseMs = 230;
 
+// The longest buffer of samples handed to the sink: short enough that a
+// stop takes effect quickly, long enough that the sound server is woken
+// seldom. espeak-ng's are as long.
+constexpr int kBufferMs = 200;
+
 // The quiet start of an utterance's sound that may become silence: samples
 // below kAudible (1 % of full scale) for at most kLongestQuietOnsetMs,
 // of which the last kOnsetKeptMs before the first audible one are kept.
@@ -276,7 +281,13 @@ class FliteSynthesizer::Stream {
     }
     if (last) onset_ = Onset::kDone;
     // A quiet onset is held until it is known how much of it is heard.
-    if (onset_ != Onset::kOpen && !Flush()) return false;
+    // flite's pieces are short: the sink gets them together, in buffers
+    // that grow to kBufferMs as the sound goes on (each as long as all
+    // before it), so that the first sound goes at once and the stream
+    // never runs dry while the next buffer fills.
+    const size_t due = std::max<size_t>(
+        1, std::min<size_t>(flushed_, static_cast<size_t>(kSampleRate * kBufferMs / 1000)));
+    if (onset_ != Onset::kOpen && (last || buffer_.size() >= due) && !Flush()) return false;
     if (last) {
       while (next_mark_ < marks_.size()) {
         const Mark& mark = marks_[next_mark_++];
@@ -318,6 +329,7 @@ class FliteSynthesizer::Stream {
   bool Flush() {
     if (buffer_.empty()) return true;
     const bool ok = sink_.OnSamples(buffer_.data(), buffer_.size());
+    flushed_ += buffer_.size();
     buffer_.clear();
     onset_begin_ = 0;
     if (!ok) stopped_ = true;
@@ -432,6 +444,8 @@ class FliteSynthesizer::Stream {
   enum class Onset { kAhead, kOpen, kDone };
   Onset onset_ = Onset::kAhead;
   size_t onset_begin_ = 0;
+  // Samples handed to the sink so far.
+  size_t flushed_ = 0;
   std::vector<Mark> marks_;
   size_t next_mark_ = 0;
   std::vector<int16_t> buffer_;

@@ -47,6 +47,7 @@ set(VOXIRA_SPEECH_LINUX_SOURCES
   ${VOXIRA_SRC}/speech/linux/audio_output.cc
   ${VOXIRA_SRC}/speech/linux/character_offsets.cc
   ${VOXIRA_SRC}/speech/linux/english_text.cc
+  ${VOXIRA_SRC}/speech/linux/espeak_library.cc
   ${VOXIRA_SRC}/speech/linux/espeak_synthesizer.cc
   ${VOXIRA_SRC}/speech/linux/flite_synthesizer.cc
   ${VOXIRA_SRC}/speech/linux/language_synthesizer.cc
@@ -68,9 +69,10 @@ set(VOXIRA_SPEECH_LINUX_SOURCES
 # ---- end of the Linux speech engine
 
 # Makes the Linux speech engine the library |target|, on top of the speech
-# library |speech|, with the system libraries it needs: espeak-ng for
-# synthesis, libpulse for playback on a sound server and pcaudiolib for ALSA
-# without one.
+# library |speech|, with the system libraries it needs: libpulse for playback
+# on a sound server. espeak-ng, pcaudiolib (ALSA without a server) and flite
+# are loaded at run time when a run needs them: only their headers are used
+# here.
 function(voxira_add_speech_linux target speech)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(ESPEAK_NG REQUIRED IMPORTED_TARGET espeak-ng)
@@ -86,9 +88,10 @@ function(voxira_add_speech_linux target speech)
   find_package(Threads REQUIRED)
   add_library(${target} STATIC ${VOXIRA_SPEECH_LINUX_SOURCES})
   voxira_layer_includes(${target} PUBLIC speech)
-  target_include_directories(${target} PRIVATE ${PCAUDIO_INCLUDE_DIR})
-  target_link_libraries(${target} PUBLIC ${speech} PkgConfig::ESPEAK_NG PkgConfig::ALSA
-                        PkgConfig::PULSE ${PCAUDIO_LIBRARY} Threads::Threads ${CMAKE_DL_LIBS})
+  target_include_directories(${target} PRIVATE ${PCAUDIO_INCLUDE_DIR} ${FLITE_INCLUDE_DIR}
+                             ${ESPEAK_NG_INCLUDE_DIRS} ${ALSA_INCLUDE_DIRS})
+  target_link_libraries(${target} PUBLIC ${speech} PkgConfig::PULSE Threads::Threads
+                        ${CMAKE_DL_LIBS})
 endfunction()
 
 # The Windows platform files of each layer (cmake/win32.cmake adds them).

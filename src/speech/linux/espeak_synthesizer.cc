@@ -3,11 +3,10 @@
 
 #include "speech/linux/espeak_synthesizer.h"
 
-#include <espeak-ng/espeak_ng.h>
-
 #include <cstdint>
 #include <vector>
 
+#include "speech/linux/espeak_library.h"
 #include "speech/linux/text_pieces.h"
 #include "speech/linux/thread_footprint.h"
 #include "speech/linux/voice_language.h"
@@ -55,29 +54,32 @@ bool EspeakSynthesizer::Start(const std::function<void(int sample_rate)>& rate_k
   // The library's start aborts the process when its own thread cannot be
   // started (under a tight ulimit -v): the start fails here instead.
   if (!ThreadCanStart()) return false;
-  espeak_ng_InitializePath(nullptr);
+  library_ = Espeak();
+  if (library_ == nullptr) return false;
+  const EspeakLibrary& lib = *library_;
+  lib.initialize_path(nullptr);
   espeak_ng_ERROR_CONTEXT context = nullptr;
-  const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
-  espeak_ng_ClearErrorContext(&context);
+  const espeak_ng_STATUS status = lib.initialize(&context);
+  lib.clear_error_context(&context);
   if (status != ENS_OK) return false;
   // The rate is that of the phoneme data just loaded; every voice plays at
   // it.
-  sample_rate_ = espeak_ng_GetSampleRate();
+  sample_rate_ = lib.get_sample_rate();
   if (sample_rate_ <= 0) return false;
   // The output's start opens and closes a stream of the library's own on the
   // sound server, though its synchronous mode never plays one: done before
   // the caller's stream opens, the two connections do not need descriptors
   // and address space at the same time.
-  if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, kBufferMs, nullptr) != ENS_OK) {
+  if (lib.initialize_output(ENOUTPUT_MODE_SYNCHRONOUS, kBufferMs, nullptr) != ENS_OK) {
     return false;
   }
   if (rate_known) rate_known(sample_rate_);
   // The list of voices to choose from is there only once the library runs.
-  if (espeak_ng_SetVoiceByName(VoiceForUserLanguage().c_str()) != ENS_OK &&
-      espeak_ng_SetVoiceByName(kFallbackVoice) != ENS_OK) {
+  if (lib.set_voice_by_name(VoiceForUserLanguage().c_str()) != ENS_OK &&
+      lib.set_voice_by_name(kFallbackVoice) != ENS_OK) {
     return false;
   }
-  espeak_SetSynthCallback(&OnSynth);
+  lib.set_synth_callback(&OnSynth);
   return true;
 }
 
@@ -95,7 +97,8 @@ void EspeakSynthesizer::Synthesize(const char* text, size_t size, SampleSink& si
   // sentence pause at the end is asked for so that the player can hold it
   // back and play it only when another text follows. Whether the sink broke
   // or stopped the synthesis, the sink itself tells.
-  espeak_ng_Synthesize(text, size + 1, 0, POS_CHARACTER, 0, espeakCHARS_AUTO | espeakENDPAUSE,
+  if (library_ == nullptr) return;
+  library_->synthesize(text, size + 1, 0, POS_CHARACTER, 0, espeakCHARS_AUTO | espeakENDPAUSE,
                        nullptr, &sink);
 }
 

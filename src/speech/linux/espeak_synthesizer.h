@@ -10,6 +10,8 @@
 
 namespace voxira {
 
+struct EspeakLibrary;
+
 // The espeak-ng library in its synchronous mode: a synthesis hands each
 // buffer of samples to a sink on the calling thread. The library keeps
 // global state and is not thread-safe, so the process has one of these and
@@ -34,6 +36,8 @@ class EspeakSynthesizer : public Synthesizer {
   void Synthesize(const char* text, size_t size, SampleSink& sink) override;
 
  private:
+  // The library's functions, once Start has loaded it.
+  const EspeakLibrary* library_ = nullptr;
   int sample_rate_ = 0;
   bool after_paragraph_break_ = false;
 };

@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "speech/linux/loaded_library.h"
 #include "speech/linux/text_pieces.h"
 
 namespace voxira {
@@ -207,17 +208,6 @@ struct FliteSynthesizer::Library {
   cst_audio_streaming_info* streaming = nullptr;
 };
 
-namespace {
-
-template <typename Function>
-bool Find(void* handle, const char* name, Function* function) {
-  void* symbol = dlsym(handle, name);
-  *function = reinterpret_cast<Function>(symbol);
-  return symbol != nullptr;
-}
-
-}  // namespace
-
 // One utterance on its way from flite to the sink: turns flite's pauses
 // into silence the player can hold back, shortens them at a clause cut, and
 // reports the words as their sound comes.
@@ -329,7 +319,8 @@ class FliteSynthesizer::Stream {
   bool Flush() {
     if (buffer_.empty()) return true;
     const bool ok = sink_.OnSamples(buffer_.data(), buffer_.size());
-    flushed_ += buffer_.size();
+    // The pause in front does not count: the first sound goes at once.
+    if (onset_ == Onset::kDone) flushed_ += buffer_.size();
     buffer_.clear();
     onset_begin_ = 0;
     if (!ok) stopped_ = true;
@@ -444,7 +435,7 @@ class FliteSynthesizer::Stream {
   enum class Onset { kAhead, kOpen, kDone };
   Onset onset_ = Onset::kAhead;
   size_t onset_begin_ = 0;
-  // Samples handed to the sink so far.
+  // Samples of sound handed to the sink so far.
   size_t flushed_ = 0;
   std::vector<Mark> marks_;
   size_t next_mark_ = 0;
@@ -470,7 +461,7 @@ bool FliteSynthesizer::LooksInstalled() {
 }
 
 bool FliteSynthesizer::Load() {
-  void* handle = dlopen(kVoiceLibrary, RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(kVoiceLibrary, RTLD_LAZY | RTLD_LOCAL);
   if (handle == nullptr) return false;
   std::unique_ptr<Library> library(new (std::nothrow) Library());
   if (!library) {
@@ -479,22 +470,22 @@ bool FliteSynthesizer::Load() {
   }
   Library& lib = *library;
   lib.handle = handle;
-  const bool found = Find(handle, "flite_init", &lib.init) &&
-                     Find(handle, "register_cmu_us_rms", &lib.register_voice) &&
-                     Find(handle, "new_audio_streaming_info", &lib.new_streaming) &&
-                     Find(handle, "audio_streaming_info_val", &lib.streaming_val) &&
-                     Find(handle, "feat_set", &lib.set_feature) &&
-                     Find(handle, "flite_synth_text", &lib.synth_text) &&
-                     Find(handle, "delete_utterance", &lib.delete_utterance) &&
-                     Find(handle, "utt_relation", &lib.utt_relation) &&
-                     Find(handle, "relation_head", &lib.relation_head) &&
-                     Find(handle, "relation_tail", &lib.relation_tail) &&
-                     Find(handle, "item_next", &lib.item_next) &&
-                     Find(handle, "item_prev", &lib.item_prev) &&
-                     Find(handle, "item_daughter", &lib.item_daughter) &&
-                     Find(handle, "item_feat_string", &lib.item_feat_string) &&
-                     Find(handle, "item_feat_float", &lib.item_feat_float) &&
-                     Find(handle, "ffeature_float", &lib.ffeature_float);
+  const bool found = FindFunction(handle, "flite_init", &lib.init) &&
+                     FindFunction(handle, "register_cmu_us_rms", &lib.register_voice) &&
+                     FindFunction(handle, "new_audio_streaming_info", &lib.new_streaming) &&
+                     FindFunction(handle, "audio_streaming_info_val", &lib.streaming_val) &&
+                     FindFunction(handle, "feat_set", &lib.set_feature) &&
+                     FindFunction(handle, "flite_synth_text", &lib.synth_text) &&
+                     FindFunction(handle, "delete_utterance", &lib.delete_utterance) &&
+                     FindFunction(handle, "utt_relation", &lib.utt_relation) &&
+                     FindFunction(handle, "relation_head", &lib.relation_head) &&
+                     FindFunction(handle, "relation_tail", &lib.relation_tail) &&
+                     FindFunction(handle, "item_next", &lib.item_next) &&
+                     FindFunction(handle, "item_prev", &lib.item_prev) &&
+                     FindFunction(handle, "item_daughter", &lib.item_daughter) &&
+                     FindFunction(handle, "item_feat_string", &lib.item_feat_string) &&
+                     FindFunction(handle, "item_feat_float", &lib.item_feat_float) &&
+                     FindFunction(handle, "ffeature_float", &lib.ffeature_float);
   if (!found) {
     dlclose(handle);
     return false;

@@ -3,12 +3,13 @@
 
 #include "speech/linux/voice_language.h"
 
-#include <espeak-ng/espeak_ng.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+
+#include "speech/linux/espeak_library.h"
 
 namespace voxira {
 
@@ -95,7 +96,8 @@ std::string VoiceForUserLanguage() {
       MessagesLocale(getenv("LC_ALL"), getenv("LC_MESSAGES"), getenv("LANG"));
   if (NamesNoLanguage(LanguageTag(locale))) return kEnglishVoiceFile;
   std::vector<ListedVoice> voices;
-  const espeak_VOICE** listed = espeak_ListVoices(nullptr);
+  const EspeakLibrary* library = Espeak();
+  const espeak_VOICE** listed = library != nullptr ? library->list_voices(nullptr) : nullptr;
   for (; listed != nullptr && *listed != nullptr; ++listed) {
     const espeak_VOICE& voice = **listed;
     if (voice.identifier == nullptr || voice.languages == nullptr) continue;

@@ -3,9 +3,10 @@
 # fail: the server absent from the start; the program stopped by SIGINT or
 # SIGTERM in the middle of a 10 MB line or a 100 KB tail; memory running
 # out (told as the engine's failure); in the middle of a file the server
-# frozen, the program itself stopped, the server killed and another
-# started, the server killed for good. Every run ends within a bound, prints nothing but the program's own
-# error lines, and speaks what it still can: all of the text, unless the
+# frozen, the program itself stopped, the server killed and another started
+# (with the English voice and with espeak-ng's German), the server killed
+# for good. Every run ends within a bound, prints nothing but the program's
+# own error lines, and speaks what it still can: all of the text, unless the
 # audio output is gone for good.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR/../lib
@@ -100,18 +101,24 @@ done
 
 # The server dies 4 s in and a new one starts 1 s later: the interrupted
 # sentence is spoken again from its start on the new server, then the rest.
-WHAT="server killed, another one started 1 s later"
-start_recording "$WORK/before.raw"
-start_voxira fifteen.txt
-start=$(now)
-wait_into_speech 4 || true
-kill_server "$RECORDER_PID"
-sleep 1
-start_server
-start_recording "$WORK/after.raw"
-wait_voxira 90 "$start"
-stop_recording
-expect_whole_text "$WORK/before.raw" "$WORK/after.raw"
+# Once with each voice of restart_voices.
+mapfile -t voices < <(restart_voices)
+for voice in "${voices[@]}"; do
+  use_voice "$voice" fifteen.txt
+  WHAT="$VOICE: server killed, another one started 1 s later"
+  start_recording "$WORK/before.raw"
+  start_voxira fifteen.txt
+  start=$(now)
+  wait_into_speech 4 || true
+  kill_server "$RECORDER_PID"
+  sleep 1
+  start_server
+  start_recording "$WORK/after.raw"
+  wait_voxira 90 "$start"
+  stop_recording
+  expect_whole_text "$WORK/before.raw" "$WORK/after.raw"
+done
+LAUNCH=()
 
 # The server dies for good 4 s in. After its reconnection window the engine
 # gives up: the text being spoken is not reported as heard, the next voice

@@ -7,7 +7,8 @@
 #   the one error line and exit code 0, however long the chunk.
 # - The server killed 20 s in and back 1 s later: the chunk goes on from the
 #   clause that was playing. At least 97% of it is heard (voiced seconds
-#   against the voice's own reading) and at most 5 s of it twice.
+#   against the voice's own reading) and at most 5 s of it twice. Once with
+#   each voice of restart_voices: the English one and espeak-ng's German.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR/../lib
 source "$(dirname "$0")/../lib/harness.sh"
@@ -43,8 +44,6 @@ printf '%s' 'On the first morning of the long walk the road left the town by the
   ' miles, over hills, through woods and past lakes, until at last it reached the sea in' \
   ' the south' >chunk.txt
 [[ "$(stat -c %s chunk.txt)" == 600 ]] || fail "the chunk is not 600 bytes long"
-voice_recording chunk.txt reference.raw
-REFERENCE=$(voiced_seconds reference.raw)
 
 WHAT="$SERVER_KIND killed for good 5 s into a long chunk"
 start_recording "$WORK/before.raw"
@@ -56,18 +55,22 @@ wait_voxira 60 "$killed"
 expect_engine_lost 45 "the kill"
 
 restart_server
-WHAT="$SERVER_KIND killed 20 s into a long chunk, back 1 s later"
-start_recording "$WORK/before.raw"
-start_voxira chunk.txt
-start=$(now)
-wait_into_speech 20 || true
-kill_server "$RECORDER_PID"
-sleep 1
-restart_server
-start_recording "$WORK/after.raw"
-wait_voxira 90 "$start"
-stop_recording
-expect_whole_text "$WORK/before.raw" "$WORK/after.raw"
-at_most "$HEARD" "$(awk -v r="$REFERENCE" 'BEGIN { print r + 5 }')" ||
-  fail "$WHAT: ${HEARD}s voiced of ${REFERENCE}s, more than 5 s twice"
+mapfile -t voices < <(restart_voices)
+for voice in "${voices[@]}"; do
+  use_voice "$voice" chunk.txt
+  WHAT="$VOICE: $SERVER_KIND killed 20 s into a long chunk, back 1 s later"
+  start_recording "$WORK/before.raw"
+  start_voxira chunk.txt
+  start=$(now)
+  wait_into_speech 20 || true
+  kill_server "$RECORDER_PID"
+  sleep 1
+  restart_server
+  start_recording "$WORK/after.raw"
+  wait_voxira 90 "$start"
+  stop_recording
+  expect_whole_text "$WORK/before.raw" "$WORK/after.raw"
+  at_most "$HEARD" "$(awk -v r="$REFERENCE" 'BEGIN { print r + 5 }')" ||
+    fail "$WHAT: ${HEARD}s voiced of ${REFERENCE}s, more than 5 s twice"
+done
 finish

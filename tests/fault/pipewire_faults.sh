@@ -6,7 +6,8 @@
 # it) and both started again 1 s later; all of it killed for good. After a
 # restart the whole text is heard (at least 97% of the voice's own voiced
 # seconds), and speech goes on within 1 s of the sink's monitor recording
-# again, whatever time WirePlumber takes to link the streams. Gone for good,
+# again, whatever time WirePlumber takes to link the streams; each restart
+# with the English voice and with espeak-ng's German. Gone for good,
 # the run prints the error line once and exits 0; a run that starts then
 # prints the two error lines at once.
 set -euo pipefail
@@ -16,8 +17,6 @@ harness_begin "$@"
 cd "$WORK"
 
 fifteen_sentences >fifteen.txt
-voice_recording fifteen.txt reference.raw
-REFERENCE=$(voiced_seconds reference.raw)
 
 # Kills the processes $@, with the recorder and the silent stream, which end
 # with their server anyway, and waits for them all.
@@ -32,40 +31,46 @@ cases=(
   "pipewire-pulse killed, started again 1 s later|PIPEWIRE_PULSE_PID|start_pipewire_pulse"
   "PipeWire daemon killed, started again 1 s later|PIPEWIRE_PID WIREPLUMBER_PID|start_pipewire_daemon; wait_for_pipewire_sink; keep_sink_awake"
 )
-for case in "${cases[@]}"; do
-  IFS='|' read -r WHAT killed restart <<<"$case"
-  # A freshly restarted PipeWire now and then drops a new record stream
-  # ("Stream error: Timeout") while WirePlumber links the graph again. That
-  # is the recorder's fault, not voxira's, and the row runs once more; a
-  # row whose recorder worked is judged as it stands.
-  for attempt in 1 2; do
-    pids=()
-    for name in $killed; do pids+=("${!name}"); done
-    start_recording "$WORK/before.raw"
-    start_voxira fifteen.txt
-    start=$(now)
-    wait_into_speech 4 || true
-    # WirePlumber leaves on its own when the daemon goes.
-    kill_with_streams "${pids[@]}"
-    sleep 1
-    eval "$restart"
-    recorded=yes
-    start_recording "$WORK/after.raw" || recorded=no
-    wait_voxira 90 "$start"
-    kill -0 "$RECORDER_PID" 2>/dev/null || recorded=no
-    stop_recording
-    grep -qi error "$WORK/recorder.log" && recorded=no
-    [[ "$recorded" == yes ]] && break
-    echo "note: $WHAT: the recorder failed after the restart ($(tr '\n' ' ' <"$WORK/recorder.log")), attempt $attempt"
+mapfile -t voices < <(restart_voices)
+for voice in "${voices[@]}"; do
+  use_voice "$voice" fifteen.txt
+  for case in "${cases[@]}"; do
+    IFS='|' read -r WHAT killed restart <<<"$case"
+    WHAT="$VOICE: $WHAT"
+    # A freshly restarted PipeWire now and then drops a new record stream
+    # ("Stream error: Timeout") while WirePlumber links the graph again. That
+    # is the recorder's fault, not voxira's, and the row runs once more; a
+    # row whose recorder worked is judged as it stands.
+    for attempt in 1 2; do
+      pids=()
+      for name in $killed; do pids+=("${!name}"); done
+      start_recording "$WORK/before.raw"
+      start_voxira fifteen.txt
+      start=$(now)
+      wait_into_speech 4 || true
+      # WirePlumber leaves on its own when the daemon goes.
+      kill_with_streams "${pids[@]}"
+      sleep 1
+      eval "$restart"
+      recorded=yes
+      start_recording "$WORK/after.raw" || recorded=no
+      wait_voxira 90 "$start"
+      kill -0 "$RECORDER_PID" 2>/dev/null || recorded=no
+      stop_recording
+      grep -qi error "$WORK/recorder.log" && recorded=no
+      [[ "$recorded" == yes ]] && break
+      echo "note: $WHAT: the recorder failed after the restart ($(tr '\n' ' ' <"$WORK/recorder.log")), attempt $attempt"
+    done
+    resumed=$(leading_silence "$WORK/after.raw")
+    expect_whole_text "$WORK/before.raw" "$WORK/after.raw"
+    if at_most "$resumed" 1; then
+      pass "$WHAT: speech went on ${resumed}s after the sink played again"
+    else
+      fail "$WHAT: speech went on only ${resumed}s after the sink played again"
+    fi
   done
-  resumed=$(leading_silence "$WORK/after.raw")
-  expect_whole_text "$WORK/before.raw" "$WORK/after.raw"
-  if at_most "$resumed" 1; then
-    pass "$WHAT: speech went on ${resumed}s after the sink played again"
-  else
-    fail "$WHAT: speech went on only ${resumed}s after the sink played again"
-  fi
 done
+LAUNCH=()
 
 # All of PipeWire killed for good: after the reconnection window the engine
 # gives up, the one error line appears, and the run ends with 0.

@@ -123,6 +123,13 @@ espeak_recording() {
   sox "$WORK/reference.wav" "${RAW[@]}" "$2"
 }
 
+# espeak-ng's German voice's own reading of the text in file $1, as a raw
+# recording $2: the voice that VOXIRA picks for a German locale.
+espeak_german_recording() {
+  espeak-ng -v de -w "$WORK/reference.wav" -f "$1"
+  sox "$WORK/reference.wav" "${RAW[@]}" "$2"
+}
+
 # Seconds of sound in the raw recordings $@ (all silent frames left out).
 voiced_seconds() {
   cat "$@" | od -v -An -t d2 -w440 | awk -v f="$(frame_seconds)" '

@@ -35,16 +35,42 @@ run_recorded() {
   PEAK=$(peak_level "$WORK/recording.raw")
 }
 
-# Starts VOXIRA on its arguments in the background, with the default action
-# for the signals that a non-interactive shell would have it ignore. Sets
-# VOXIRA_PID, and LAUNCHED_AT to the recorder's position (0 when nothing
-# records).
+# Starts VOXIRA on its arguments in the background, behind the command
+# prefix in the LAUNCH array, with the default action for the signals that a
+# non-interactive shell would have it ignore. Sets VOXIRA_PID, and
+# LAUNCHED_AT to the recorder's position (0 when nothing records). The
+# prefix must exec VOXIRA in the end, so that VOXIRA_PID is VOXIRA's own.
 start_voxira() {
   LAUNCHED_AT=0
   if kill -0 "${RECORDER_PID:-}" 2>/dev/null; then LAUNCHED_AT=$(recorded_bytes); fi
-  env --default-signal=INT,TERM "$VOXIRA" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" &
+  env --default-signal=INT,TERM "${LAUNCH[@]}" "$VOXIRA" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" &
   VOXIRA_PID=$!
   track_pid "$VOXIRA_PID"
+}
+
+# The voices that a fault test hears through a restarted sound server, one
+# a line: a label | the LAUNCH prefix that makes VOXIRA speak with the voice
+# | the function that records the voice's own reading of a text (as
+# voice_recording does). English in the harness's locale, flite where it is
+# installed; espeak-ng's German voice, which a German locale selects.
+restart_voices() {
+  printf '%s\n' "$(english_voice)||voice_recording" \
+    "espeak-ng, German|env LANG=de_DE.UTF-8|espeak_german_recording"
+}
+
+# Makes VOXIRA speak with the voice of the line $1 of restart_voices from
+# now on, and measures that voice's own reading of the text in file $2. Sets
+# VOICE (the label), LAUNCH and REFERENCE (the voiced seconds of that
+# reading, which expect_whole_text compares with).
+#   use_voice LINE FILE
+use_voice() {
+  local prefix reference
+  # shellcheck disable=SC2034 # for the caller, as the comment says
+  IFS='|' read -r VOICE prefix reference <<<"$1"
+  read -r -a LAUNCH <<<"$prefix"
+  "$reference" "$2" "$WORK/reference.raw"
+  # shellcheck disable=SC2034
+  REFERENCE=$(voiced_seconds "$WORK/reference.raw")
 }
 
 # Waits at most $1 seconds for the background VOXIRA, which counts as a

@@ -86,7 +86,8 @@ expect_silence() {
 
 # After a run that lived through a fault: it exited 0 and printed nothing,
 # and the recordings $@ hold at least 97% of the voiced seconds REFERENCE of
-# the voice's own reading of the text (voice_recording). Sets HEARD.
+# the voice's own reading of the text (voice_recording, or use_voice for
+# another voice). Sets HEARD.
 expect_whole_text() {
   HEARD=$(voiced_seconds "$@")
   [[ "$CODE" == 0 && -z "$OUT$ERR" ]] || fail "$WHAT: exit code $CODE, printed '$OUT$ERR'"

@@ -256,10 +256,13 @@ class FliteSynthesizer::Stream {
         // The quiet onset is looked at between marks only, so that every
         // mark stays at its sample.
         if (onset_ == Onset::kOpen) onset_ = Onset::kDone;
-        // A sentence begins a buffer of its own, so that the speaker can
-        // stop right before it and go on from there later.
-        if (mark.mark == TextMark::kSentence && !Flush()) return false;
+        // A mark comes between the sound before it and a short buffer of
+        // the sound after it, which the sink places it by: where a broken
+        // text goes on from, and where the speaker can stop right before a
+        // sentence and go on from there later.
+        if (!Flush()) return false;
         sink_.OnMark(mark.mark, mark.character);
+        after_mark_ = true;
       }
       if (i < lead_end_) {
         if (!continues_clause_) buffer_.push_back(0);
@@ -277,7 +280,9 @@ class FliteSynthesizer::Stream {
     // never runs dry while the next buffer fills.
     const size_t due = std::max<size_t>(
         1, std::min<size_t>(flushed_, static_cast<size_t>(kSampleRate * kBufferMs / 1000)));
-    if (onset_ != Onset::kOpen && (last || buffer_.size() >= due) && !Flush()) return false;
+    if (onset_ != Onset::kOpen && (last || after_mark_ || buffer_.size() >= due) && !Flush()) {
+      return false;
+    }
     if (last) {
       while (next_mark_ < marks_.size()) {
         const Mark& mark = marks_[next_mark_++];
@@ -322,6 +327,7 @@ class FliteSynthesizer::Stream {
     // The pause in front does not count: the first sound goes at once.
     if (onset_ == Onset::kDone) flushed_ += buffer_.size();
     buffer_.clear();
+    after_mark_ = false;
     onset_begin_ = 0;
     if (!ok) stopped_ = true;
     return ok;
@@ -437,6 +443,8 @@ class FliteSynthesizer::Stream {
   size_t onset_begin_ = 0;
   // Samples of sound handed to the sink so far.
   size_t flushed_ = 0;
+  // A mark has been reported since the last buffer went to the sink.
+  bool after_mark_ = false;
   std::vector<Mark> marks_;
   size_t next_mark_ = 0;
   std::vector<int16_t> buffer_;

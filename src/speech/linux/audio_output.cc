@@ -30,13 +30,14 @@ struct PcaudioLibrary {
   decltype(&::snd_lib_error_set_handler) set_alsa_error_handler = nullptr;
 };
 
-// Loads both libraries at the first call, and keeps them. Null when one of
-// them or of their functions is missing.
+// Loads pcaudiolib at the first call, and keeps it; ALSA comes with it.
+// Null when it or one of the functions is missing.
 const PcaudioLibrary* LoadPcaudio() {
   void* pcaudio = dlopen("libpcaudio.so.0", RTLD_NOW | RTLD_LOCAL);
-  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-  if (pcaudio == nullptr || alsa == nullptr) return nullptr;
+  if (pcaudio == nullptr) return nullptr;
   static PcaudioLibrary library;
+  // ALSA's function is found among pcaudiolib's own libraries: ALSA may be
+  // loaded already (flite needs it), and is not to be opened a second time.
   const bool found =
       FindFunction(pcaudio, "create_audio_device_object", &library.create) &&
       FindFunction(pcaudio, "audio_object_open", &library.open) &&
@@ -45,7 +46,7 @@ const PcaudioLibrary* LoadPcaudio() {
       FindFunction(pcaudio, "audio_object_write", &library.write) &&
       FindFunction(pcaudio, "audio_object_drain", &library.drain) &&
       FindFunction(pcaudio, "audio_object_flush", &library.flush) &&
-      FindFunction(alsa, "snd_lib_error_set_handler", &library.set_alsa_error_handler);
+      FindFunction(pcaudio, "snd_lib_error_set_handler", &library.set_alsa_error_handler);
   return found ? &library : nullptr;
 }
 

@@ -5,7 +5,6 @@
 
 #include <dlfcn.h>
 #include <flite/flite.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -453,20 +452,6 @@ class FliteSynthesizer::Stream {
 FliteSynthesizer::FliteSynthesizer() = default;
 
 FliteSynthesizer::~FliteSynthesizer() = default;
-
-bool FliteSynthesizer::LooksInstalled() {
-  // The system's library folder is the one the C library was loaded from.
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&access), &info) == 0 || info.dli_fname == nullptr) {
-    return false;
-  }
-  std::string path(info.dli_fname);
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return false;
-  path.resize(slash + 1);
-  path += kVoiceLibrary;
-  return access(path.c_str(), R_OK) == 0;
-}
 
 bool FliteSynthesizer::Load() {
   void* handle = dlopen(kVoiceLibrary, RTLD_LAZY | RTLD_LOCAL);

@@ -45,12 +45,6 @@ class FliteSynthesizer : public Synthesizer {
   FliteSynthesizer(const FliteSynthesizer&) = delete;
   FliteSynthesizer& operator=(const FliteSynthesizer&) = delete;
 
-  // Whether the voice's library is in the system's library folder, found by
-  // one look at the file system: a guess at what Load will say, made in
-  // microseconds rather than Load's milliseconds. A library found elsewhere
-  // (LD_LIBRARY_PATH, ld.so.conf) gives false; Load still finds it.
-  static bool LooksInstalled();
-
   // Loads the library. False, quietly, when it or a function of it is not
   // there; nothing of it stays loaded then. Takes a millisecond or two.
   bool Load();

@@ -80,24 +80,17 @@ void Resampler::Take(const int16_t* samples, size_t count, std::vector<int16_t>*
 
 bool LanguageSynthesizer::Start(const std::function<void(int sample_rate)>& rate_known) {
   english_ = UserLanguageIsEnglish();
-  // Loading flite's libraries takes milliseconds, and so does opening the
-  // stream: when flite's voice is plainly installed, the stream is opened
-  // for its rate at once, while they load. Should the load fail after all,
-  // espeak-ng speaks and the caller finds the stream at the wrong rate
-  // (sample_rate() tells) and opens it again.
-  const bool guessed = english_ && rate_known && FliteSynthesizer::LooksInstalled();
-  if (guessed) rate_known(flite_.sample_rate());
   // Loading flite's library tells at once whether it is there; its rate is
   // the voice's, known before the voice is made.
   if (english_ && flite_.Load()) {
-    if (rate_known && !guessed) rate_known(flite_.sample_rate());
+    if (rate_known) rate_known(flite_.sample_rate());
     // The stream is being opened for flite's rate by now: no going back to
     // espeak-ng's. The voice is made by the library that just loaded, so
     // this practically never fails.
     flite_running_ = flite_.Start();
     return flite_running_;
   }
-  return espeak_.Start(guessed ? nullptr : rate_known);
+  return espeak_.Start(rate_known);
 }
 
 void LanguageSynthesizer::Synthesize(const char* text, size_t size, SampleSink& sink) {

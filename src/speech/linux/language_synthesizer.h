@@ -50,10 +50,7 @@ class LanguageSynthesizer : public Synthesizer {
 
   // Starts the voice. |rate_known|, when given, is called with the sample
   // rate as soon as it is known, so that the caller can open its audio
-  // stream on another thread meanwhile. It is called once at most, and may
-  // be called with flite's rate before the voice is known to load: if
-  // espeak-ng speaks after all, sample_rate() differs from the rate it was
-  // given. False when no voice can be started.
+  // stream on another thread meanwhile. False when no voice can be started.
   bool Start(const std::function<void(int sample_rate)>& rate_known = nullptr);
 
   int sample_rate() const { return flite_running_ ? flite_.sample_rate() : espeak_.sample_rate(); }

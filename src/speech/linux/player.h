@@ -34,9 +34,6 @@ class Player {
   // opened.
   bool Open(int sample_rate);
 
-  // The rate of the stream Open opened, or was asked for.
-  int sample_rate() const { return sample_rate_; }
-
   // Plays samples of the current text, blocking at the pace of playback.
   // False when the stream has broken.
   bool Play(const int16_t* samples, size_t count);

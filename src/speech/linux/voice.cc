@@ -77,11 +77,8 @@ bool StartParts(LanguageSynthesizer& synthesizer, Player& player, StderrSwitch& 
   if (opener.joinable()) opener.join();
   // Opened after the voice when descriptors are scarce, when no thread could
   // be had for it, or when the two together needed more descriptors than the
-  // process may have: the voice's files are closed by now. Opened again when
-  // it was opened for flite's rate but flite failed to load.
-  if (started && (!opened || player.sample_rate() != synthesizer.sample_rate())) {
-    opened = player.Open(synthesizer.sample_rate());
-  }
+  // process may have: the voice's files are closed by now.
+  if (started && !opened) opened = player.Open(synthesizer.sample_rate());
   return started && opened;
 }
 

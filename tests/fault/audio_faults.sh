@@ -106,16 +106,9 @@ mapfile -t voices < <(restart_voices)
 for voice in "${voices[@]}"; do
   use_voice "$voice" fifteen.txt
   WHAT="$VOICE: server killed, another one started 1 s later"
-  start_recording "$WORK/before.raw"
-  start_voxira fifteen.txt
-  start=$(now)
-  wait_into_speech 4 || true
-  kill_server "$RECORDER_PID"
-  sleep 1
-  start_server
-  start_recording "$WORK/after.raw"
-  wait_voxira 90 "$start"
-  stop_recording
+  # shellcheck disable=SC2016 # expanded when the kill runs
+  restart_row fifteen.txt 4 'kill_server "$RECORDER_PID"' start_server ||
+    echo "note: $WHAT: the recorder failed after the restart"
   expect_whole_text "$WORK/before.raw" "$WORK/after.raw"
 done
 LAUNCH=()

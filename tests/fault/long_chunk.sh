@@ -59,16 +59,9 @@ mapfile -t voices < <(restart_voices)
 for voice in "${voices[@]}"; do
   use_voice "$voice" chunk.txt
   WHAT="$VOICE: $SERVER_KIND killed 20 s into a long chunk, back 1 s later"
-  start_recording "$WORK/before.raw"
-  start_voxira chunk.txt
-  start=$(now)
-  wait_into_speech 20 || true
-  kill_server "$RECORDER_PID"
-  sleep 1
-  restart_server
-  start_recording "$WORK/after.raw"
-  wait_voxira 90 "$start"
-  stop_recording
+  # shellcheck disable=SC2016 # expanded when the kill runs
+  restart_row chunk.txt 20 'kill_server "$RECORDER_PID"' restart_server ||
+    echo "note: $WHAT: the recorder failed after the restart"
   expect_whole_text "$WORK/before.raw" "$WORK/after.raw"
   at_most "$HEARD" "$(awk -v r="$REFERENCE" 'BEGIN { print r + 5 }')" ||
     fail "$WHAT: ${HEARD}s voiced of ${REFERENCE}s, more than 5 s twice"

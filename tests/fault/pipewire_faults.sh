@@ -44,21 +44,9 @@ for voice in "${voices[@]}"; do
     for attempt in 1 2; do
       pids=()
       for name in $killed; do pids+=("${!name}"); done
-      start_recording "$WORK/before.raw"
-      start_voxira fifteen.txt
-      start=$(now)
-      wait_into_speech 4 || true
       # WirePlumber leaves on its own when the daemon goes.
-      kill_with_streams "${pids[@]}"
-      sleep 1
-      eval "$restart"
-      recorded=yes
-      start_recording "$WORK/after.raw" || recorded=no
-      wait_voxira 90 "$start"
-      kill -0 "$RECORDER_PID" 2>/dev/null || recorded=no
-      stop_recording
-      grep -qi error "$WORK/recorder.log" && recorded=no
-      [[ "$recorded" == yes ]] && break
+      # shellcheck disable=SC2016 # expanded when the kill runs
+      restart_row fifteen.txt 4 'kill_with_streams "${pids[@]}"' "$restart" && break
       echo "note: $WHAT: the recorder failed after the restart ($(tr '\n' ' ' <"$WORK/recorder.log")), attempt $attempt"
     done
     resumed=$(leading_silence "$WORK/after.raw")

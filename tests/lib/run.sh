@@ -73,6 +73,32 @@ use_voice() {
   REFERENCE=$(voiced_seconds "$WORK/reference.raw")
 }
 
+# One restart row, with the voice use_voice chose: VOXIRA reads file $1,
+# the command $3 kills the sound server $2 seconds into the speech, and the
+# command $4 brings one back 1 s later. What played before the kill is in
+# $WORK/before.raw, what played after the restart in $WORK/after.raw; the
+# caller judges them. Returns 1 when the recorder failed after the restart
+# (it got no samples, died or logged an error), which is the recorder's
+# fault, not VOXIRA's. $3 and $4 are evaluated when they run, so that
+# '"$RECORDER_PID"' in them names the recorder of that moment.
+#   restart_row FILE SECONDS KILL RESTART
+restart_row() {
+  local start recorded=0
+  start_recording "$WORK/before.raw"
+  start_voxira "$1"
+  start=$(now)
+  wait_into_speech "$2" || true
+  eval "$3"
+  sleep 1
+  eval "$4"
+  start_recording "$WORK/after.raw" || recorded=1
+  wait_voxira 90 "$start"
+  kill -0 "$RECORDER_PID" 2>/dev/null || recorded=1
+  stop_recording
+  grep -qi error "$WORK/recorder.log" && recorded=1
+  return "$recorded"
+}
+
 # Waits at most $1 seconds for the background VOXIRA, which counts as a
 # failure of $WHAT and is killed when it runs longer. ELAPSED counts from
 # $2, a reading of now.

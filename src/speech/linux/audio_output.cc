@@ -9,6 +9,7 @@
 #include <pcaudiolib/audio.h>
 
 #include <new>
+#include <utility>
 
 #include "speech/linux/loaded_library.h"
 #include "speech/linux/pulse_output.h"
@@ -86,7 +87,8 @@ class PcaudioOutput : public AudioOutput {
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> OpenAudioOutput(int sample_rate, StderrSwitch& stderr_switch) {
+std::unique_ptr<AudioOutput> OpenAudioOutput(int sample_rate, StderrSwitch& stderr_switch,
+                                             std::unique_ptr<PulseConnection> connection) {
   if (sample_rate <= 0) return nullptr;
   // The sound server's client library prints warnings of its own while it
   // connects ("Failed to load cookie file", for one); a reconnection in the
@@ -97,7 +99,8 @@ std::unique_ptr<AudioOutput> OpenAudioOutput(int sample_rate, StderrSwitch& stde
   // length that wakes the program and the server every 15 ms), and opens it
   // on one connection, where pcaudiolib first opens and closes a stream to
   // see whether the server answers.
-  std::unique_ptr<AudioOutput> pulse = OpenPulseOutput(sample_rate, kSpeechStreamBuffer);
+  std::unique_ptr<AudioOutput> pulse =
+      OpenPulseOutput(sample_rate, kSpeechStreamBuffer, std::move(connection));
   if (pulse) return pulse;
   const PcaudioLibrary* const pcaudio = Pcaudio();
   if (pcaudio == nullptr) return nullptr;

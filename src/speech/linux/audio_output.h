@@ -12,6 +12,7 @@
 
 namespace voxira {
 
+class PulseConnection;
 class StderrSwitch;
 
 // A playback stream of 16-bit mono samples. Closed when destroyed. The player
@@ -51,8 +52,11 @@ using AudioOutputOpener = std::function<std::unique_ptr<AudioOutput>(int sample_
 // else through pcaudiolib, which ends up at the default ALSA device. Null
 // when no output could be opened. The libraries' diagnostics are kept off
 // stderr (through |stderr_switch|) while it opens; every stream of the
-// program, the first and every reopened one, is opened here.
-std::unique_ptr<AudioOutput> OpenAudioOutput(int sample_rate, StderrSwitch& stderr_switch);
+// program, the first and every reopened one, is opened here. A connection
+// to the server made beforehand (ConnectPulse), when given, takes the
+// stream.
+std::unique_ptr<AudioOutput> OpenAudioOutput(int sample_rate, StderrSwitch& stderr_switch,
+                                             std::unique_ptr<PulseConnection> connection = nullptr);
 
 }  // namespace voxira
 

@@ -4,6 +4,7 @@
 #include "speech/linux/flite_synthesizer.h"
 
 #include <dlfcn.h>
+#include <flite/cst_cg.h>
 #include <flite/flite.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "speech/linux/loaded_library.h"
 #include "speech/linux/text_pieces.h"
@@ -39,15 +42,28 @@ constexpr int kUnpunctuatedCutPauseMs = 30;
 // espeak-ng makes (about 0.53 s after a full stop).
 constexpr int kParagraphPauseMs = 230;
 
+// The first utterance of a run is made with flite's pauses this many times
+// shorter, and its pauses are played at their full length again. Its sound
+// comes about a millisecond sooner: flite works out the sound of the pause
+// in front, some 120 ms of it, before that of the first word, and the
+// player skips it. The other sounds keep their durations: only the pauses'
+// own are scaled. A pause this short still has at least a frame for each
+// of its parts, which makes the length played a few percent long.
+constexpr int kQuickPauseStretch = 4;
+
 // The longest buffer of samples handed to the sink: short enough that a
 // stop takes effect quickly, long enough that the sound server is woken
 // seldom. espeak-ng's are as long.
 constexpr int kBufferMs = 200;
 
 // The quiet start of an utterance's sound that may become silence: samples
-// below kAudible (1 % of full scale) for at most kLongestQuietOnsetMs,
-// of which the last kOnsetKeptMs before the first audible one are kept.
-constexpr int16_t kAudible = 328;
+// below kAudible for at most kLongestQuietOnsetMs, of which the last
+// kOnsetKeptMs before the first audible one are kept. kAudible is a quarter
+// above 1 % of full scale, where a recording counts sound (as sox's silence
+// effect does): a lone peak just over 1 % in the noise of a breath need not
+// stay over it once the sound server has resampled it, and the sound would
+// then be heard first a pitch period later.
+constexpr int16_t kAudible = 410;
 constexpr int kLongestQuietOnsetMs = 60;
 constexpr int kOnsetKeptMs = 2;
 
@@ -202,10 +218,64 @@ struct FliteSynthesizer::Library {
   decltype(&::new_audio_streaming_info) new_streaming = nullptr;
   decltype(&::audio_streaming_info_val) streaming_val = nullptr;
   decltype(&::feat_set) set_feature = nullptr;
+  decltype(&::feat_val) feature = nullptr;
+  decltype(&::val_uttfunc) val_uttfunc = nullptr;
+  decltype(&::uttfunc_val) uttfunc_val = nullptr;
+  decltype(&::val_cg_db) val_cg_db = nullptr;
+  decltype(&::cg_db_val) cg_db_val = nullptr;
+  decltype(&::val_inc_refcount) keep_value = nullptr;
   // Made by Start, and kept with the library for the life of the process.
   cst_voice* voice = nullptr;
   cst_audio_streaming_info* streaming = nullptr;
+  // The voice's model with its pauses kQuickPauseStretch times shorter
+  // (MakeQuickModel); null when the voice has none of the kind.
+  const cst_val* quick_model = nullptr;
+  cst_cg_db quick_db{};
+  std::vector<std::vector<const dur_stat*>> quick_tables;
+  std::vector<const dur_stat**> quick_table_list;
+  std::vector<dur_stat> quick_pauses;
 };
+
+// The voice's model is read-only; the quick one is a copy of its
+// description, laid out as flite's headers give it (they come with the
+// library, from one source), with tables of durations of its own.
+void FliteSynthesizer::MakeQuickModel(Library& lib) {
+  const cst_val* model = lib.feature(lib.voice->features, "cg_db");
+  const cst_cg_db* db = model != nullptr ? lib.val_cg_db(model) : nullptr;
+  if (db == nullptr || db->dur_stats == nullptr || db->num_dur_models < 1) return;
+  size_t pauses = 0;
+  for (int m = 0; m < db->num_dur_models; ++m) {
+    for (const dur_stat* const* stat = db->dur_stats[m]; *stat != nullptr; ++stat) {
+      if (std::strncmp((*stat)->phone, "pau_", 4) == 0) ++pauses;
+    }
+  }
+  // Filled before any pointer into it is taken.
+  lib.quick_pauses.reserve(pauses);
+  for (int m = 0; m < db->num_dur_models; ++m) {
+    std::vector<const dur_stat*> table;
+    for (const dur_stat* const* stat = db->dur_stats[m]; *stat != nullptr; ++stat) {
+      if (std::strncmp((*stat)->phone, "pau_", 4) != 0) {
+        table.push_back(*stat);
+        continue;
+      }
+      dur_stat shorter = **stat;
+      shorter.mean /= kQuickPauseStretch;
+      shorter.stddev /= kQuickPauseStretch;
+      lib.quick_pauses.push_back(shorter);
+      table.push_back(&lib.quick_pauses.back());
+    }
+    table.push_back(nullptr);
+    lib.quick_tables.push_back(std::move(table));
+  }
+  for (std::vector<const dur_stat*>& table : lib.quick_tables) {
+    lib.quick_table_list.push_back(table.data());
+  }
+  lib.quick_db = *db;
+  lib.quick_db.dur_stats = lib.quick_table_list.data();
+  lib.quick_model = lib.cg_db_val(&lib.quick_db);
+  // Each utterance that uses it lets go of it: this hold keeps it for good.
+  if (lib.quick_model != nullptr) lib.keep_value(lib.quick_model);
+}
 
 // One utterance on its way from flite to the sink: turns flite's pauses
 // into silence the player can hold back, shortens them at a clause cut, and
@@ -213,8 +283,9 @@ struct FliteSynthesizer::Library {
 class FliteSynthesizer::Stream {
  public:
   Stream(const Library& library, std::string_view text, size_t base, const Utterance& utterance,
-         bool begins_sentence, bool continues_clause, SampleSink& sink)
+         bool begins_sentence, bool continues_clause, bool first_sound, SampleSink& sink)
       : library_(library),
+        first_sound_(first_sound),
         text_(text),
         base_(base),
         utterance_(utterance),
@@ -232,6 +303,27 @@ class FliteSynthesizer::Stream {
   }
 
   bool stopped() const { return stopped_; }
+
+  // Run by flite once the utterance's sounds and pauses are known, before
+  // their durations are worked out: the first sound of a run is made with
+  // the quick model.
+  static cst_utterance* BeforeSound(cst_utterance* utt) {
+    if (voice_step_ != nullptr) utt = voice_step_(utt);
+    const Library* lib = in_use_;
+    if (utt == nullptr || lib == nullptr) return utt;
+    Stream* stream = static_cast<Stream*>(lib->streaming->userdata);
+    if (stream != nullptr && stream->first_sound_) {
+      lib->set_feature(utt->features, "cg_db", lib->quick_model);
+      stream->pause_stretch_ = kQuickPauseStretch;
+    }
+    return utt;
+  }
+
+  // The voice's own step that BeforeSound takes the place of, and the
+  // library of the synthesiser that uses the voice. flite keeps one voice
+  // for the process, however often it is started.
+  static cst_uttfunc voice_step_;
+  static const Library* in_use_;
 
  private:
   struct Mark {
@@ -267,9 +359,16 @@ class FliteSynthesizer::Stream {
         if (!continues_clause_) buffer_.push_back(0);
       } else if (i >= tail_start_) {
         if (i < tail_end_) buffer_.push_back(0);
+      } else if (InShortenedPause(i)) {
+        buffer_.insert(buffer_.end(), static_cast<size_t>(pause_stretch_), int16_t{0});
       } else {
         TakeSound(wave->samples[i]);
       }
+    }
+    // The rest of a pause at the end that was made shorter.
+    if (last && tail_end_ != INT64_MAX && tail_end_ > std::max(end, tail_start_)) {
+      buffer_.insert(buffer_.end(), static_cast<size_t>(tail_end_ - std::max(end, tail_start_)),
+                     int16_t{0});
     }
     if (last) onset_ = Onset::kDone;
     // A quiet onset is held until it is known how much of it is heard.
@@ -319,6 +418,15 @@ class FliteSynthesizer::Stream {
     }
   }
 
+  // Whether sample |i| lies in one of the pauses within an utterance made
+  // with the quick model. Asked for samples in order.
+  bool InShortenedPause(int64_t i) {
+    while (next_pause_ < inner_pauses_.size() && inner_pauses_[next_pause_].second <= i) {
+      ++next_pause_;
+    }
+    return next_pause_ < inner_pauses_.size() && inner_pauses_[next_pause_].first <= i;
+  }
+
   // Hands the samples taken so far to the sink.
   bool Flush() {
     if (buffer_.empty()) return true;
@@ -350,7 +458,7 @@ class FliteSynthesizer::Stream {
         std::strcmp(lib.item_feat_string(tail, "name"), "pau") == 0) {
       cst_item* before = lib.item_prev(tail);
       tail_start_ = samples_at(lib.item_feat_float(before, "end"));
-      int64_t keep = samples_at(lib.item_feat_float(tail, "end")) - tail_start_;
+      int64_t keep = (samples_at(lib.item_feat_float(tail, "end")) - tail_start_) * pause_stretch_;
       if (!utterance_.ends_sentence) {
         const std::string_view piece =
             text_.substr(utterance_.begin, utterance_.end - utterance_.begin);
@@ -361,6 +469,16 @@ class FliteSynthesizer::Stream {
             keep, (punctuated ? kClausePauseMs : kUnpunctuatedCutPauseMs) * kSampleRate / 1000);
       }
       tail_end_ = tail_start_ + keep;
+    }
+    // The pauses between, when they were made shorter: played at their own
+    // length again.
+    if (pause_stretch_ > 1 && head != nullptr) {
+      for (cst_item* segment = lib.item_next(head); segment != nullptr && segment != tail;
+           segment = lib.item_next(segment)) {
+        if (std::strcmp(lib.item_feat_string(segment, "name"), "pau") != 0) continue;
+        inner_pauses_.emplace_back(samples_at(lib.item_feat_float(lib.item_prev(segment), "end")),
+                                   samples_at(lib.item_feat_float(segment, "end")));
+      }
     }
     // Every token with a word of its own: where its sound begins (the end
     // of the segment before its first one) and where it stands in the text.
@@ -421,6 +539,7 @@ class FliteSynthesizer::Stream {
   }
 
   const Library& library_;
+  const bool first_sound_;
   const std::string_view text_;
   const size_t base_;
   const Utterance utterance_;
@@ -435,6 +554,11 @@ class FliteSynthesizer::Stream {
   int64_t lead_end_ = 0;
   int64_t tail_start_ = INT64_MAX;
   int64_t tail_end_ = INT64_MAX;
+  // How many times shorter than its own flite made each pause (the quick
+  // model's), and where those within the utterance lie: [begin, end).
+  int pause_stretch_ = 1;
+  std::vector<std::pair<int64_t, int64_t>> inner_pauses_;
+  size_t next_pause_ = 0;
   // Whether the sound after the pause in front has yet to begin, is still
   // below hearing (from buffer_[onset_begin_] on), or has been heard.
   enum class Onset { kAhead, kOpen, kDone };
@@ -449,9 +573,14 @@ class FliteSynthesizer::Stream {
   std::vector<int16_t> buffer_;
 };
 
+cst_uttfunc FliteSynthesizer::Stream::voice_step_ = nullptr;
+const FliteSynthesizer::Library* FliteSynthesizer::Stream::in_use_ = nullptr;
+
 FliteSynthesizer::FliteSynthesizer() = default;
 
-FliteSynthesizer::~FliteSynthesizer() = default;
+FliteSynthesizer::~FliteSynthesizer() {
+  if (library_ && Stream::in_use_ == library_.get()) Stream::in_use_ = nullptr;
+}
 
 bool FliteSynthesizer::Load() {
   void* handle = dlopen(kVoiceLibrary, RTLD_LAZY | RTLD_LOCAL);
@@ -468,6 +597,12 @@ bool FliteSynthesizer::Load() {
                      FindFunction(handle, "new_audio_streaming_info", &lib.new_streaming) &&
                      FindFunction(handle, "audio_streaming_info_val", &lib.streaming_val) &&
                      FindFunction(handle, "feat_set", &lib.set_feature) &&
+                     FindFunction(handle, "feat_val", &lib.feature) &&
+                     FindFunction(handle, "val_uttfunc", &lib.val_uttfunc) &&
+                     FindFunction(handle, "uttfunc_val", &lib.uttfunc_val) &&
+                     FindFunction(handle, "val_cg_db", &lib.val_cg_db) &&
+                     FindFunction(handle, "cg_db_val", &lib.cg_db_val) &&
+                     FindFunction(handle, "val_inc_refcount", &lib.keep_value) &&
                      FindFunction(handle, "flite_synth_text", &lib.synth_text) &&
                      FindFunction(handle, "delete_utterance", &lib.delete_utterance) &&
                      FindFunction(handle, "utt_relation", &lib.utt_relation) &&
@@ -501,6 +636,17 @@ bool FliteSynthesizer::Start() {
   }
   lib.streaming->asc = &Stream::Callback;
   lib.set_feature(lib.voice->features, "streaming_info", lib.streaming_val(lib.streaming));
+  // The step before the sound is made (the intonation's) gets a step of
+  // the program's after it, which chooses the model the sound is made with.
+  const cst_val* step = lib.feature(lib.voice->features, "f0_model_func");
+  MakeQuickModel(lib);
+  if (step != nullptr && lib.quick_model != nullptr) {
+    const cst_uttfunc voice_step = lib.val_uttfunc(step);
+    // A voice started again has the program's step already.
+    if (voice_step != &Stream::BeforeSound) Stream::voice_step_ = voice_step;
+    Stream::in_use_ = &lib;
+    lib.set_feature(lib.voice->features, "f0_model_func", lib.uttfunc_val(&Stream::BeforeSound));
+  }
   return true;
 }
 
@@ -525,14 +671,16 @@ void FliteSynthesizer::Synthesize(const char* text, size_t size, SampleSink& sin
   after_paragraph_break_ = false;
   // The first text the program says is heard soonest in a short first
   // piece; later texts come while the pause before them plays.
-  const std::vector<Utterance> utterances = SplitUtterances(whole, kLongestWords, !spoken_);
+  const bool first_text = !spoken_;
+  const std::vector<Utterance> utterances = SplitUtterances(whole, kLongestWords, first_text);
   spoken_ = true;
   std::string piece;
   bool begins_sentence = true;
   bool continues_clause = false;
   for (const Utterance& utterance : utterances) {
     piece.assign(whole.substr(utterance.begin, utterance.end - utterance.begin));
-    Stream stream(*library_, whole, 0, utterance, begins_sentence, continues_clause, sink);
+    Stream stream(*library_, whole, 0, utterance, begins_sentence, continues_clause,
+                  first_text && &utterance == &utterances.front(), sink);
     library_->streaming->userdata = &stream;
     cst_utterance* utt = library_->synth_text(piece.c_str(), library_->voice);
     library_->streaming->userdata = nullptr;

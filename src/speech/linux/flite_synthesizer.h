@@ -72,6 +72,9 @@ class FliteSynthesizer : public Synthesizer {
   struct Library;
   class Stream;
 
+  // Makes the model that the first utterance of a run is made with.
+  static void MakeQuickModel(Library& lib);
+
   std::unique_ptr<Library> library_;
   bool after_paragraph_break_ = false;
   bool spoken_ = false;

@@ -78,6 +78,8 @@ void Resampler::Take(const int16_t* samples, size_t count, std::vector<int16_t>*
   }
 }
 
+bool LanguageSynthesizer::TriesFlite() const { return UserLanguageIsEnglish(); }
+
 bool LanguageSynthesizer::Start(const std::function<void(int sample_rate)>& rate_known) {
   english_ = UserLanguageIsEnglish();
   // Loading flite's library tells at once whether it is there; its rate is

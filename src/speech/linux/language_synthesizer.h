@@ -58,6 +58,9 @@ class LanguageSynthesizer : public Synthesizer {
   // True when flite speaks English.
   bool uses_flite() const { return flite_running_; }
 
+  // True when Start will try flite first: the user's language is English.
+  bool TriesFlite() const;
+
   void Synthesize(const char* text, size_t size, SampleSink& sink) override;
 
   void WarmUp() override {

@@ -43,15 +43,15 @@ class Player::OutputCall {
 Player::Player(AudioOutputOpener open, PlayerClock& clock, const TimeBounds& bounds)
     : open_(std::move(open)), clock_(clock), bounds_(bounds) {}
 
-bool Player::Open(int sample_rate) {
+bool Player::Open(int sample_rate, const AudioOutputOpener& first) {
   sample_rate_ = sample_rate;
-  return OpenOnce();
+  return OpenOnce(first ? first : open_);
 }
 
-bool Player::OpenOnce() {
+bool Player::OpenOnce(const AudioOutputOpener& open) {
   {
     OutputCall call(*this);
-    output_ = open_(sample_rate_);
+    output_ = open(sample_rate_);
   }
   held_silence_ = 0;
   // A new stream has been quiet since long before: the silence in front of
@@ -139,7 +139,7 @@ bool Player::Reconnect() {
   Close();
   RunningTime waited(clock_.Now(), bounds_.longest_running_step);
   for (;;) {
-    if (OpenOnce()) return true;
+    if (OpenOnce(open_)) return true;
     if (waited.Advance(clock_.Now()) >= bounds_.reconnect_window) return false;
     clock_.Sleep(bounds_.reconnect_interval);
   }

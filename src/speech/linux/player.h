@@ -29,10 +29,10 @@ class Player {
  public:
   Player(AudioOutputOpener open, PlayerClock& clock, const TimeBounds& bounds);
 
-  // Opens the first stream, for samples at |sample_rate| Hz: one attempt,
-  // so that a missing output is reported at once. False when none could be
-  // opened.
-  bool Open(int sample_rate);
+  // Opens the first stream, for samples at |sample_rate| Hz, with |first|
+  // when given, else as every later one: one attempt, so that a missing
+  // output is reported at once. False when none could be opened.
+  bool Open(int sample_rate, const AudioOutputOpener& first = nullptr);
 
   // Plays samples of the current text, blocking at the pace of playback.
   // False when the stream has broken.
@@ -73,7 +73,7 @@ class Player {
   // Marks a call into the output for the watchdog.
   class OutputCall;
 
-  bool OpenOnce();
+  bool OpenOnce(const AudioOutputOpener& open);
   bool WriteSamples(const int16_t* samples, size_t count);
   bool WriteSilence(int64_t count);
   SteadyClock::duration LengthOf(int64_t samples) const;

@@ -24,9 +24,9 @@ uint32_t BytesIn(std::chrono::milliseconds length, int sample_rate) {
 // end a wait (room in the buffer, a finished operation, a broken connection
 // or stream) wakes the waiter. Nothing else runs on the loop: no timing
 // updates are asked for, so the loop wakes only when the server speaks.
-class PulseOutput : public AudioOutput {
+class PulseOutput : public AudioOutput, public PulseConnection {
  public:
-  explicit PulseOutput(size_t minimum_room) : minimum_room_(minimum_room) {}
+  PulseOutput() = default;
   ~PulseOutput() override {
     if (loop_ == nullptr) return;
     // The loop thread must not run while the stream and the connection go.
@@ -42,21 +42,30 @@ class PulseOutput : public AudioOutput {
     pa_threaded_mainloop_free(loop_);
   }
 
-  bool Open(int sample_rate, const StreamBuffer& buffer) {
+  bool StartLoop() {
     loop_ = pa_threaded_mainloop_new();
-    if (loop_ == nullptr) return false;
+    return loop_ != nullptr && pa_threaded_mainloop_start(loop_) >= 0;
+  }
+
+  bool Connect() override {
+    Lock lock(loop_);
     context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), kStreamApplication);
     if (context_ == nullptr) return false;
     pa_context_set_state_callback(context_, &PulseOutput::OnChange, this);
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) return false;
-    if (pa_threaded_mainloop_start(loop_) < 0) return false;
-    Lock lock(loop_);
     for (;;) {
       const pa_context_state_t state = pa_context_get_state(context_);
       if (state == PA_CONTEXT_READY) break;
       if (!PA_CONTEXT_IS_GOOD(state)) return false;
       pa_threaded_mainloop_wait(loop_);
     }
+    return true;
+  }
+
+  bool OpenStream(int sample_rate, const StreamBuffer& buffer) {
+    minimum_room_ = BytesIn(buffer.request, sample_rate) / 2;
+    Lock lock(loop_);
+    if (context_ == nullptr || pa_context_get_state(context_) != PA_CONTEXT_READY) return false;
     const pa_sample_spec format = {PA_SAMPLE_S16LE, static_cast<uint32_t>(sample_rate), 1};
     stream_ = pa_stream_new(context_, kStreamDescription, &format, nullptr);
     if (stream_ == nullptr) return false;
@@ -159,7 +168,7 @@ class PulseOutput : public AudioOutput {
 
   // A write waits until at least this much room is free (or room for all it
   // has left), so that the server gets few and large pieces.
-  const size_t minimum_room_;
+  size_t minimum_room_ = 0;
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
@@ -168,11 +177,22 @@ class PulseOutput : public AudioOutput {
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> OpenPulseOutput(int sample_rate, const StreamBuffer& buffer) {
+std::unique_ptr<PulseConnection> StartPulseConnection() {
+  std::unique_ptr<PulseOutput> output(new (std::nothrow) PulseOutput());
+  if (!output || !output->StartLoop()) return nullptr;
+  return output;
+}
+
+std::unique_ptr<AudioOutput> OpenPulseOutput(int sample_rate, const StreamBuffer& buffer,
+                                             std::unique_ptr<PulseConnection> connection) {
   if (sample_rate <= 0) return nullptr;
-  std::unique_ptr<PulseOutput> output(new (std::nothrow)
-                                          PulseOutput(BytesIn(buffer.request, sample_rate) / 2));
-  if (!output || !output->Open(sample_rate, buffer)) return nullptr;
+  // Every connection is a PulseOutput without its stream.
+  std::unique_ptr<PulseOutput> output(static_cast<PulseOutput*>(connection.release()));
+  if (!output) {
+    output.reset(new (std::nothrow) PulseOutput());
+    if (!output || !output->StartLoop() || !output->Connect()) return nullptr;
+  }
+  if (!output->OpenStream(sample_rate, buffer)) return nullptr;
   return output;
 }
 

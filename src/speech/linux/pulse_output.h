@@ -35,10 +35,29 @@ struct StreamBuffer {
 constexpr StreamBuffer kSpeechStreamBuffer = {
     std::chrono::milliseconds(530), std::chrono::milliseconds(250), std::chrono::milliseconds(1)};
 
-// Opens a playback stream on the PulseAudio server (PipeWire's pulse server
-// included) that the environment names or libpulse finds, with one
-// connection. Null when no server answers, or it refused the stream.
-std::unique_ptr<AudioOutput> OpenPulseOutput(int sample_rate, const StreamBuffer& buffer);
+// A connection to the sound server on which no stream has been opened yet,
+// so that it can be made while the stream's sample rate is still to be
+// learnt.
+class PulseConnection {
+ public:
+  virtual ~PulseConnection() = default;
+
+  // Connects to the PulseAudio server (PipeWire's pulse server included)
+  // that the environment names or libpulse finds. False when none answers.
+  virtual bool Connect() = 0;
+};
+
+// A connection still to be made, with libpulse's event loop already running
+// on a thread of its own: a thread cannot start while a library is being
+// loaded, but the connection can be made meanwhile. Null when the loop
+// could not start.
+std::unique_ptr<PulseConnection> StartPulseConnection();
+
+// Opens a playback stream on |connection| once it has been asked to
+// connect, or, without one, on a connection of its own. Null when no server
+// answers, or it refused the stream.
+std::unique_ptr<AudioOutput> OpenPulseOutput(int sample_rate, const StreamBuffer& buffer,
+                                             std::unique_ptr<PulseConnection> connection = nullptr);
 
 }  // namespace voxira
 

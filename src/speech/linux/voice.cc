@@ -34,8 +34,10 @@
 #include "speech/linux/language_synthesizer.h"
 #include "speech/linux/player.h"
 #include "speech/linux/player_clock.h"
+#include "speech/linux/pulse_output.h"
 #include "speech/linux/quiet_stderr.h"
 #include "speech/linux/speech_engine.h"
+#include "speech/linux/thread_safety.h"
 #include "speech/linux/time_bounds.h"
 #include "speech/linux/turn_queue.h"
 
@@ -56,24 +58,68 @@ bool DescriptorsAreScarce() {
   return getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < kDescriptorsForBoth;
 }
 
+// The sample rate of the first stream, handed from the thread that starts
+// the synthesiser to the one that opens the stream: 0 when there is none.
+class RateHandoff {
+ public:
+  // The first call counts.
+  void Set(int sample_rate) EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    if (rate_ >= 0) return;
+    rate_ = sample_rate;
+    known_.NotifyAll();
+  }
+
+  int Wait() EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    while (rate_ < 0) known_.Wait(mutex_);
+    return rate_;
+  }
+
+ private:
+  Mutex mutex_;
+  CondVar known_;
+  int rate_ GUARDED_BY(mutex_) = -1;
+};
+
 // Starts the synthesiser and opens the player's first stream. The stream is
 // opened on a thread of its own while the library loads its voice: both
-// take a few milliseconds, and the first sound waits for both.
+// take a few milliseconds, and the first sound waits for both. flite tells
+// its rate only once its library has loaded, which takes about as long as
+// the connection to the sound server: that connection is made meanwhile,
+// and the stream opened on it once the rate is known. espeak-ng tells its
+// rate sooner, after a stream of its own has come and gone, and the
+// connection is made only then.
 bool StartParts(LanguageSynthesizer& synthesizer, Player& player, StderrSwitch& stderr_switch) {
   // One scope for both threads, so that neither gives stderr back while the
   // other still works.
   QuietStderr quiet(stderr_switch);
   if (quiet.out_of_descriptors()) return false;
   bool opened = false;
+  RateHandoff handoff;
   std::thread opener;
-  const bool beside = !DescriptorsAreScarce();
-  const bool started = synthesizer.Start([&opened, &opener, &player, beside](int sample_rate) {
-    if (!beside) return;
+  // Its loop is started here, before the library loads; the connection is
+  // made on the opener's thread.
+  std::unique_ptr<PulseConnection> early;
+  if (!DescriptorsAreScarce()) {
+    if (synthesizer.TriesFlite()) early = StartPulseConnection();
     try {
-      opener = std::thread([&opened, &player, sample_rate] { opened = player.Open(sample_rate); });
+      opener = std::thread([&opened, &player, &handoff, &stderr_switch, &early] {
+        std::unique_ptr<PulseConnection> connection = std::move(early);
+        // One that failed takes no stream: the output is then looked for
+        // on ALSA, as without a server.
+        if (connection) connection->Connect();
+        const int sample_rate = handoff.Wait();
+        if (sample_rate <= 0) return;
+        opened = player.Open(sample_rate, [&connection, &stderr_switch](int rate) {
+          return OpenAudioOutput(rate, stderr_switch, std::move(connection));
+        });
+      });
     } catch (const std::system_error&) {
     }
-  });
+  }
+  const bool started = synthesizer.Start([&handoff](int sample_rate) { handoff.Set(sample_rate); });
+  handoff.Set(0);
   if (opener.joinable()) opener.join();
   // Opened after the voice when descriptors are scarce, when no thread could
   // be had for it, or when the two together needed more descriptors than the

@@ -332,5 +332,55 @@ TEST(FliteVoiceTest, ASoundIsAudibleFromItsFirstMilliseconds) {
   unsetenv("LC_ALL");
 }
 
+// The pauses in |samples| between sounds, in 10 ms frames: runs of at
+// least two frames below 1 % of full scale.
+std::vector<int> PausesBetweenSounds(const std::vector<int16_t>& samples) {
+  std::vector<bool> quiet;
+  for (size_t at = 0; at + 160 <= samples.size(); at += 160) {
+    quiet.push_back(std::all_of(samples.begin() + static_cast<std::ptrdiff_t>(at),
+                                samples.begin() + static_cast<std::ptrdiff_t>(at + 160),
+                                [](int16_t v) { return v < 328 && v > -328; }));
+  }
+  std::vector<int> pauses;
+  int run = 0;
+  bool sounded = false;
+  for (const bool q : quiet) {
+    if (q) {
+      ++run;
+      continue;
+    }
+    if (sounded && run >= 2) pauses.push_back(run);
+    sounded = true;
+    run = 0;
+  }
+  return pauses;
+}
+
+// The first text of a run is made with flite's pauses shortened, so that
+// its sound comes sooner; its pauses still last as long as flite's own.
+TEST(FliteVoiceTest, TheFirstTextKeepsTheLengthsOfItsPauses) {
+  setenv("LC_ALL", "C", 1);
+  StderrSwitch stderr_switch;
+  LanguageSynthesizer synthesizer(stderr_switch);
+  ASSERT_TRUE(synthesizer.Start());
+  if (!synthesizer.uses_flite()) GTEST_SKIP() << "flite is not installed here";
+  const std::string text = "Well, my dear old friend, how are you today? Fine, thanks.";
+  Recording first;
+  synthesizer.Synthesize(text.c_str(), text.size(), first);
+  Recording again;
+  synthesizer.Synthesize(text.c_str(), text.size(), again);
+  const std::vector<int> quick = PausesBetweenSounds(first.samples());
+  const std::vector<int> own = PausesBetweenSounds(again.samples());
+  ASSERT_GE(own.size(), 3u);
+  ASSERT_EQ(quick.size(), own.size());
+  for (size_t i = 0; i < own.size(); ++i) {
+    EXPECT_NEAR(quick[i], own[i], std::max(2, own[i] / 8)) << "pause " << i << ", in 10 ms";
+  }
+  // The sound between them keeps its length too.
+  EXPECT_NEAR(static_cast<double>(first.size()), static_cast<double>(again.size()),
+              0.03 * static_cast<double>(again.size()));
+  unsetenv("LC_ALL");
+}
+
 }  // namespace
 }  // namespace voxira

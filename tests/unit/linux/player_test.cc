@@ -142,6 +142,20 @@ TEST_F(PlayerTest, ABrokenStreamFailsThePlayAndTheDrain) {
   EXPECT_FALSE(player.FinishText());
 }
 
+// The first stream may come from an opener of its own (the connection made
+// while the voice loaded); every later one comes from the player's.
+TEST_F(PlayerTest, OnlyTheFirstStreamComesFromTheOpenerGivenToOpen) {
+  FakeAudio first;
+  ASSERT_TRUE(player.Open(1000, first.Opener()));
+  first.writes_before_break = 0;
+  const std::vector<int16_t> sound = Samples(0, 10, 0);
+  EXPECT_FALSE(player.Play(sound.data(), sound.size()));
+  ASSERT_TRUE(player.Reconnect());
+  ASSERT_TRUE(player.Play(sound.data(), sound.size()));
+  EXPECT_EQ(first.Log(), (std::vector<std::string>{"open", "write failed"}));
+  EXPECT_EQ(audio.Log(), (std::vector<std::string>{"open", "sound 10"}));
+}
+
 // The program's bounds: a try every 250 ms for 30 s, a step of at most 1 s
 // counted. Shrunken ones: a try every 500 ms for 2 s, or steps of 5 s.
 TEST_F(PlayerTest, ReconnectTriesAgainForItsWindowOfRunningTime) {

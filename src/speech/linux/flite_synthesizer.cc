@@ -224,12 +224,13 @@ struct FliteSynthesizer::Library {
   decltype(&::val_cg_db) val_cg_db = nullptr;
   decltype(&::cg_db_val) cg_db_val = nullptr;
   decltype(&::val_inc_refcount) keep_value = nullptr;
+  decltype(&::delete_val) release_value = nullptr;
   // Made by Start, and kept with the library for the life of the process.
   cst_voice* voice = nullptr;
   cst_audio_streaming_info* streaming = nullptr;
   // The voice's model with its pauses kQuickPauseStretch times shorter
   // (MakeQuickModel); null when the voice has none of the kind.
-  const cst_val* quick_model = nullptr;
+  cst_val* quick_model = nullptr;
   cst_cg_db quick_db{};
   std::vector<std::vector<const dur_stat*>> quick_tables;
   std::vector<const dur_stat**> quick_table_list;
@@ -273,7 +274,8 @@ void FliteSynthesizer::MakeQuickModel(Library& lib) {
   lib.quick_db = *db;
   lib.quick_db.dur_stats = lib.quick_table_list.data();
   lib.quick_model = lib.cg_db_val(&lib.quick_db);
-  // Each utterance that uses it lets go of it: this hold keeps it for good.
+  // Each utterance that uses it lets go of it: this hold keeps it until the
+  // synthesiser goes.
   if (lib.quick_model != nullptr) lib.keep_value(lib.quick_model);
 }
 
@@ -579,7 +581,9 @@ const FliteSynthesizer::Library* FliteSynthesizer::Stream::in_use_ = nullptr;
 FliteSynthesizer::FliteSynthesizer() = default;
 
 FliteSynthesizer::~FliteSynthesizer() {
-  if (library_ && Stream::in_use_ == library_.get()) Stream::in_use_ = nullptr;
+  if (!library_) return;
+  if (Stream::in_use_ == library_.get()) Stream::in_use_ = nullptr;
+  if (library_->quick_model != nullptr) library_->release_value(library_->quick_model);
 }
 
 bool FliteSynthesizer::Load() {
@@ -603,6 +607,7 @@ bool FliteSynthesizer::Load() {
                      FindFunction(handle, "val_cg_db", &lib.val_cg_db) &&
                      FindFunction(handle, "cg_db_val", &lib.cg_db_val) &&
                      FindFunction(handle, "val_inc_refcount", &lib.keep_value) &&
+                     FindFunction(handle, "delete_val", &lib.release_value) &&
                      FindFunction(handle, "flite_synth_text", &lib.synth_text) &&
                      FindFunction(handle, "delete_utterance", &lib.delete_utterance) &&
                      FindFunction(handle, "utt_relation", &lib.utt_relation) &&

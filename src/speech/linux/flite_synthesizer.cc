@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <string>
 #include <utility>
@@ -234,7 +235,8 @@ struct FliteSynthesizer::Library {
   cst_cg_db quick_db{};
   std::vector<std::vector<const dur_stat*>> quick_tables;
   std::vector<const dur_stat**> quick_table_list;
-  std::vector<dur_stat> quick_pauses;
+  // A deque: the tables point into it as it grows.
+  std::deque<dur_stat> quick_pauses;
 };
 
 // The voice's model is read-only; the quick one is a copy of its
@@ -244,14 +246,6 @@ void FliteSynthesizer::MakeQuickModel(Library& lib) {
   const cst_val* model = lib.feature(lib.voice->features, "cg_db");
   const cst_cg_db* db = model != nullptr ? lib.val_cg_db(model) : nullptr;
   if (db == nullptr || db->dur_stats == nullptr || db->num_dur_models < 1) return;
-  size_t pauses = 0;
-  for (int m = 0; m < db->num_dur_models; ++m) {
-    for (const dur_stat* const* stat = db->dur_stats[m]; *stat != nullptr; ++stat) {
-      if (std::strncmp((*stat)->phone, "pau_", 4) == 0) ++pauses;
-    }
-  }
-  // Filled before any pointer into it is taken.
-  lib.quick_pauses.reserve(pauses);
   for (int m = 0; m < db->num_dur_models; ++m) {
     std::vector<const dur_stat*> table;
     for (const dur_stat* const* stat = db->dur_stats[m]; *stat != nullptr; ++stat) {

@@ -260,16 +260,27 @@ class Recording : public SampleSink {
   std::vector<int16_t> samples_;
 };
 
+// flite's voice through the synthesiser of the English (C) locale; a test
+// is skipped where flite is not installed.
+class FliteVoiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("LC_ALL", "C", 1);
+    ASSERT_TRUE(synthesizer.Start([this](int r) { rate = r; }));
+    if (!synthesizer.uses_flite()) GTEST_SKIP() << "flite is not installed here";
+  }
+  void TearDown() override { unsetenv("LC_ALL"); }
+
+  StderrSwitch stderr_switch;
+  LanguageSynthesizer synthesizer{stderr_switch};
+  // The rate the synthesiser gave when it started.
+  int rate = 0;
+};
+
 // flite's voice through the synthesiser of the English locale: its words are
 // reported at the starts of the words of the text as it was given, accents
 // and all, its sentences where they begin, and a sink's stop ends it.
-TEST(FliteVoiceTest, ReportsTheWordsOfTheOriginalTextAndStops) {
-  setenv("LC_ALL", "C", 1);
-  StderrSwitch stderr_switch;
-  LanguageSynthesizer synthesizer(stderr_switch);
-  int rate = 0;
-  ASSERT_TRUE(synthesizer.Start([&rate](int r) { rate = r; }));
-  if (!synthesizer.uses_flite()) GTEST_SKIP() << "flite is not installed here";
+TEST_F(FliteVoiceTest, ReportsTheWordsOfTheOriginalTextAndStops) {
   EXPECT_EQ(rate, 16000);
   const std::string text =
       "Hello there, my friend. Caf\xc3\xa9 na\xc3\xafve 03-09-2026 \xe2\x80\x94 how are you?";
@@ -293,18 +304,12 @@ TEST(FliteVoiceTest, ReportsTheWordsOfTheOriginalTextAndStops) {
   stopped.stop_after = 1000;
   synthesizer.Synthesize(text.c_str(), text.size(), stopped);
   EXPECT_LT(stopped.size(), 8000u);
-  unsetenv("LC_ALL");
 }
 
 // The breath of an "h" sets in below hearing; that part of it becomes
 // silence, so that the sound is heard as soon as it starts, in every
 // sentence, and what is heard stays as flite made it.
-TEST(FliteVoiceTest, ASoundIsAudibleFromItsFirstMilliseconds) {
-  setenv("LC_ALL", "C", 1);
-  StderrSwitch stderr_switch;
-  LanguageSynthesizer synthesizer(stderr_switch);
-  ASSERT_TRUE(synthesizer.Start());
-  if (!synthesizer.uses_flite()) GTEST_SKIP() << "flite is not installed here";
+TEST_F(FliteVoiceTest, ASoundIsAudibleFromItsFirstMilliseconds) {
   const std::string text = "Hello world. How are you?";
   Recording recording;
   synthesizer.Synthesize(text.c_str(), text.size(), recording);
@@ -329,7 +334,6 @@ TEST(FliteVoiceTest, ASoundIsAudibleFromItsFirstMilliseconds) {
     silent = 0;
   }
   EXPECT_EQ(sounds, 2u);
-  unsetenv("LC_ALL");
 }
 
 // The pauses in |samples| between sounds, in 10 ms frames: runs of at
@@ -358,12 +362,7 @@ std::vector<int> PausesBetweenSounds(const std::vector<int16_t>& samples) {
 
 // The first text of a run is made with flite's pauses shortened, so that
 // its sound comes sooner; its pauses still last as long as flite's own.
-TEST(FliteVoiceTest, TheFirstTextKeepsTheLengthsOfItsPauses) {
-  setenv("LC_ALL", "C", 1);
-  StderrSwitch stderr_switch;
-  LanguageSynthesizer synthesizer(stderr_switch);
-  ASSERT_TRUE(synthesizer.Start());
-  if (!synthesizer.uses_flite()) GTEST_SKIP() << "flite is not installed here";
+TEST_F(FliteVoiceTest, TheFirstTextKeepsTheLengthsOfItsPauses) {
   const std::string text = "Well, my dear old friend, how are you today? Fine, thanks.";
   Recording first;
   synthesizer.Synthesize(text.c_str(), text.size(), first);
@@ -379,7 +378,6 @@ TEST(FliteVoiceTest, TheFirstTextKeepsTheLengthsOfItsPauses) {
   // The sound between them keeps its length too.
   EXPECT_NEAR(static_cast<double>(first.size()), static_cast<double>(again.size()),
               0.03 * static_cast<double>(again.size()));
-  unsetenv("LC_ALL");
 }
 
 }  // namespace
